@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("usage: qsomend convert [options] SOURCE...");
+  return 0;
+}

@@ -1,0 +1,64 @@
+// The conversion run: from a source log to its converted copy.
+//
+// The output is written to a temporary file beside the output path and renamed onto it only
+// when the whole run succeeded, so a failed run leaves the output path as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/conversion.h"
+#include "engine/file_system.h"
+
+namespace qsomend {
+
+inline constexpr char kConverterLine[] = "Converted by QSOMEND version 1.1.0";
+
+inline constexpr char kNoDefaultOperatorMessage[] = "No default Operator call is set!";
+inline constexpr char kEmptyOperatorListMessage[] = "List of Operators is Empty!";
+inline constexpr char kNoSourceMessage[] = "No source file set!";
+inline constexpr char kSourceMissingMessage[] = "Source file not exists!";
+inline constexpr char kNoHeaderEndMessage[] = "No ADIF header end (<eoh>) in source file!";
+inline constexpr char kEndOfConversionMessage[] = "End of Conversion!";
+
+// The progress indication: maximum and position in source lines.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void SetMaximum(std::int64_t maximum) = 0;
+  virtual void SetPosition(std::int64_t position) = 0;
+  virtual void SetVisible(bool visible) = 0;
+};
+
+class NoProgress final : public ProgressSink {
+ public:
+  void SetMaximum(std::int64_t) override {}
+  void SetPosition(std::int64_t) override {}
+  void SetVisible(bool) override {}
+};
+
+// The two operator checks, in their order; the message of the first that fails, else empty.
+[[nodiscard]] std::string CheckOperatorSettings(const OperatorSettings& settings);
+
+// "/data/log.adi" -> "/data/log_new.adi"; "/data/log.2004.txt" -> "/data/log_new.adi".
+[[nodiscard]] std::string DeriveOutputPath(std::string_view sourcePath);
+
+struct RunRequest {
+  std::string sourcePath;
+  std::string outputPath;  // empty: DeriveOutputPath(sourcePath)
+};
+
+struct RunResult {
+  std::string refusal;  // an input check's message; nothing was written
+  std::string outputPath;
+  RunCounts counts;
+};
+
+// Checks the inputs (operator settings, source set, source exists, header end, in this
+// order) and, when they pass, converts. Throws Error when the run fails after the checks.
+[[nodiscard]] RunResult RunConversion(Conversion& conversion, const RunRequest& request,
+                                      const OperatorSettings& settings, ProgressSink& progress,
+                                      FileSystem& files = RealFileSystem());
+
+}  // namespace qsomend

@@ -1,0 +1,141 @@
+#include "engine/text.h"
+
+#include <cstring>
+
+#include "engine/error.h"
+
+namespace qsomend {
+namespace {
+
+std::int64_t Size(std::string_view text) { return static_cast<std::int64_t>(text.size()); }
+
+}  // namespace
+
+std::int64_t Search(std::string_view pattern, std::string_view text) {
+  return SearchFrom(pattern, text, 1);
+}
+
+std::int64_t SearchFrom(std::string_view pattern, std::string_view text, std::int64_t from) {
+  if (pattern.empty() || text.empty()) return 0;
+  if (from < 1) from = 1;
+  if (from > Size(text)) return 0;
+  const auto found = text.find(pattern, static_cast<std::size_t>(from - 1));
+  return found == std::string_view::npos ? 0 : static_cast<std::int64_t>(found) + 1;
+}
+
+bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lowerPattern) {
+  if (at > text.size() || text.size() - at < lowerPattern.size()) return false;
+  for (std::size_t i = 0; i < lowerPattern.size(); ++i) {
+    if (LowerChar(text[at + i]) != lowerPattern[i]) return false;
+  }
+  return true;
+}
+
+std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
+  if (lowerPattern.empty() || text.empty() || lowerPattern.size() > text.size()) return 0;
+  const char first = lowerPattern[0];
+  const bool firstIsLetter = first >= 'a' && first <= 'z';
+  const char firstUpper = firstIsLetter ? static_cast<char>(first - 'a' + 'A') : first;
+  const std::size_t last = text.size() - lowerPattern.size();
+  for (std::size_t i = 0; i <= last; ++i) {
+    const char c = text[i];
+    if (c != first && c != firstUpper) continue;
+    if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
+  }
+  return 0;
+}
+
+std::string_view Copy(std::string_view text, std::int64_t start, std::int64_t count) {
+  if (start < 1) start = 1;
+  if (count <= 0 || start > Size(text)) return {};
+  const auto from = static_cast<std::size_t>(start - 1);
+  const auto available = text.size() - from;
+  const auto take = static_cast<std::size_t>(count) < available ? static_cast<std::size_t>(count)
+                                                                : available;
+  return text.substr(from, take);
+}
+
+void Delete(std::string& text, std::int64_t start, std::int64_t count) {
+  if (start < 1 || start > Size(text) || count <= 0) return;
+  text.erase(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
+}
+
+void Insert(std::string_view piece, std::string& text, std::int64_t at) {
+  if (piece.empty()) return;
+  if (at < 1) at = 1;
+  if (at > Size(text) + 1) at = Size(text) + 1;
+  text.insert(static_cast<std::size_t>(at - 1), piece);
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = LowerChar(c);
+  return result;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+std::string NumberText(std::int64_t value) { return std::to_string(value); }
+
+std::int32_t ConvertNumber(std::string_view text) {
+  const auto refuse = [&]() -> Error {
+    return Error("'" + std::string(text) + "' is not a valid integer value");
+  };
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  bool hex = false;
+  if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+    hex = true;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= text.size()) throw refuse();
+  if (hex) {
+    // Up to 32 bits are taken and read as a signed value, so "$FFFFFFFF" is -1.
+    std::uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      unsigned digit = 0;
+      if (c >= '0' && c <= '9') {
+        digit = static_cast<unsigned>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        digit = static_cast<unsigned>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        digit = static_cast<unsigned>(c - 'A' + 10);
+      } else {
+        throw refuse();
+      }
+      value = value * 16 + digit;
+      if (value > 0xFFFFFFFFULL) throw refuse();
+    }
+    auto bits = static_cast<std::uint32_t>(value);
+    if (negative) bits = 0U - bits;
+    std::int32_t result = 0;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+  }
+  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!IsDigit(c)) throw refuse();
+    value = value * 10 + (c - '0');
+    if (value > limit) throw refuse();
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace qsomend
