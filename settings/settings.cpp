@@ -21,9 +21,8 @@ void DeleteOperator(Settings& settings, std::size_t position) {
   if (settings.Operators.At(position) == settings.DefaultOperator) settings.DefaultOperator.clear();
   settings.Operators.DeleteAt(position);
   if (settings.Operators.Empty()) settings.DefaultOperator.clear();
-  settings.DefaultOperatorIndex = settings.DefaultOperator.empty()
-                                      ? -1
-                                      : settings.Operators.Find(settings.DefaultOperator);
+  settings.DefaultOperatorIndex =
+      settings.DefaultOperator.empty() ? -1 : settings.Operators.Find(settings.DefaultOperator);
 }
 
 void UseAsDefault(Settings& settings, std::size_t position) {

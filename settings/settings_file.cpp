@@ -19,9 +19,13 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-bool IsSwitchedOff(std::string_view line) { return LowerCase(line) == "false"; }
+bool IsSwitchedOff(std::string_view line) {
+  return LowerCase(line) == "false";
+}
 
-const char* SwitchText(bool on) { return on ? "TRUE" : "FALSE"; }
+const char* SwitchText(bool on) {
+  return on ? "TRUE" : "FALSE";
+}
 
 }  // namespace
 

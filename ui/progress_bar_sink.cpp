@@ -8,15 +8,15 @@ namespace qsomend {
 namespace {
 
 constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
-// Reading the clock for every line would cost more than the repaints it saves.
-constexpr std::uint32_t kCallsPerClockCheck = 64;
 
 }  // namespace
 
 ProgressBarSink::ProgressBarSink(QProgressBar* bar, std::function<Clock::time_point()> now)
     : bar_(bar), now_(std::move(now)), lastRefresh_(now_()) {}
 
-ProgressBarSink::~ProgressBarSink() { bar_->setVisible(false); }
+ProgressBarSink::~ProgressBarSink() {
+  bar_->setVisible(false);
+}
 
 int ProgressBarSink::Scaled(std::int64_t value) const {
   return static_cast<int>(value / divisor_);
@@ -29,7 +29,6 @@ void ProgressBarSink::SetMaximum(std::int64_t maximum) {
 }
 
 void ProgressBarSink::SetPosition(std::int64_t position) {
-  if (++calls_ % kCallsPerClockCheck != 0) return;
   if (now_() - lastRefresh_ < kRefreshInterval) return;
   bar_->setValue(Scaled(position));
   Refresh();

@@ -37,7 +37,6 @@ class ProgressBarSink final : public ProgressSink {
   std::function<Clock::time_point()> now_;
   Clock::time_point lastRefresh_;
   std::int64_t divisor_ = 1;  // a bar counts in int; a huge line count is scaled down
-  std::uint32_t calls_ = 0;
 };
 
 }  // namespace qsomend

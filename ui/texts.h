@@ -32,6 +32,8 @@ inline constexpr char kDefaultOperatorHint[] =
 [[nodiscard]] inline QString ToQString(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
-[[nodiscard]] inline std::string ToBytes(const QString& text) { return text.toStdString(); }
+[[nodiscard]] inline std::string ToBytes(const QString& text) {
+  return text.toStdString();
+}
 
 }  // namespace qsomend

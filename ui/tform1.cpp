@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "engine/error.h"
@@ -25,41 +27,54 @@ namespace {
 // Places and sizes are for 96 dpi; Qt scales them with the screen.
 constexpr QRect kWindowPlace(279, 197, 371, 212);  // left, top; client width, height
 constexpr int kProgressBarHeight = 16;
+// A typeface much wider than the design's would need a window too large to be useful.
+constexpr double kMaxFitFactor = 1.5;
 
 template <typename T>
-T* Make(const char* name, QWidget* parent, QRect place) {
+T* Make(const char* name, QWidget* parent) {
   auto* control = new T(parent);
   control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(place);
   return control;
 }
 
-QLabel* MakeLabel(const char* name, QWidget* parent, QPoint place, const char* caption) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->move(place);
-  label->adjustSize();  // labels size themselves to their caption
+QLabel* MakeLabel(const char* name, QWidget* parent, const char* caption) {
+  auto* label = Make<QLabel>(name, parent);
+  label->setText(QString::fromUtf8(caption));
   return label;
 }
 
-QPushButton* MakeButton(const char* name, QWidget* parent, QRect place, const char* caption) {
-  auto* button = Make<QPushButton>(name, parent, place);
+QPushButton* MakeButton(const char* name, QWidget* parent, const char* caption) {
+  auto* button = Make<QPushButton>(name, parent);
   button->setText(QString::fromUtf8(caption));
   button->setAutoDefault(false);
   return button;
 }
 
-QCheckBox* MakeCheckBox(const char* name, QWidget* parent, QRect place, const char* caption) {
-  auto* box = Make<QCheckBox>(name, parent, place);
+QCheckBox* MakeCheckBox(const char* name, QWidget* parent, const char* caption) {
+  auto* box = Make<QCheckBox>(name, parent);
   box->setText(QString::fromUtf8(caption));
   box->setChecked(true);
   return box;
 }
 
-QLineEdit* MakeReadOnlyEdit(const char* name, QWidget* parent, QRect place) {
-  auto* edit = Make<QLineEdit>(name, parent, place);
+QLineEdit* MakeReadOnlyEdit(const char* name, QWidget* parent) {
+  auto* edit = Make<QLineEdit>(name, parent);
   edit->setReadOnly(true);
   return edit;
+}
+
+// Width a control needs to show its caption whole, 0 when it has none to show.
+int CaptionWidth(const QWidget* control) {
+  if (const auto* box = qobject_cast<const QCheckBox*>(control)) return box->sizeHint().width();
+  if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+    constexpr int kButtonPadding = 12;
+    return button->fontMetrics().horizontalAdvance(button->text()) + kButtonPadding;
+  }
+  return 0;
+}
+
+int ScaledBy(int length, double factor) {
+  return static_cast<int>(std::lround(length * factor));
 }
 
 }  // namespace
@@ -78,43 +93,42 @@ void TForm1::BuildControls() {
   font.setPointSize(8);
   setFont(font);
   move(kWindowPlace.topLeft());
-  resize(kWindowPlace.size());
 
-  Label4 = MakeLabel("Label4", this, {16, 0}, "Source file");
-  Edit1 = MakeReadOnlyEdit("Edit1", this, {16, 16, 337, 21});
-  Button1 = MakeButton("Button1", this, {248, 48, 105, 25}, "Browse");
-  Button4 = MakeButton("Button4", this, {248, 80, 105, 49}, "Go!");
-  Button2 = MakeButton("Button2", this, {248, 136, 105, 25}, "Info");
-  Button3 = MakeButton("Button3", this, {248, 168, 105, 25}, "Exit");
+  Label4 = MakeLabel("Label4", this, "Source file");
+  Edit1 = MakeReadOnlyEdit("Edit1", this);
+  Button1 = MakeButton("Button1", this, "Browse");
+  Button4 = MakeButton("Button4", this, "Go!");
+  Button2 = MakeButton("Button2", this, "Info");
+  Button3 = MakeButton("Button3", this, "Exit");
 
-  Panel1 = Make<QFrame>("Panel1", this, {16, 48, 220, 145});
+  Panel1 = Make<QFrame>("Panel1", this);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  CheckBox1 = MakeCheckBox("CheckBox1", Panel1, {8, 8, 113, 17}, "Use Operator Field");
-  CheckBox2 = MakeCheckBox("CheckBox2", Panel1, {8, 24, 121, 17}, "Use Default Operator");
-  Label1 = MakeLabel("Label1", Panel1, {8, 42}, "Operators");
-  ListBox1 = Make<QListWidget>("ListBox1", Panel1, {8, 56, 121, 49});
+  CheckBox1 = MakeCheckBox("CheckBox1", Panel1, "Use Operator Field");
+  CheckBox2 = MakeCheckBox("CheckBox2", Panel1, "Use Default Operator");
+  Label1 = MakeLabel("Label1", Panel1, "Operators");
+  ListBox1 = Make<QListWidget>("ListBox1", Panel1);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox1->setUniformItemSizes(true);
-  Edit2 = MakeReadOnlyEdit("Edit2", Panel1, {8, 112, 121, 21});
+  Edit2 = MakeReadOnlyEdit("Edit2", Panel1);
   Edit2->setContextMenuPolicy(Qt::NoContextMenu);
   Edit2->installEventFilter(this);
-  Label2 = MakeLabel("Label2", Panel1, {136, 112}, "Default");
-  Label3 = MakeLabel("Label3", Panel1, {136, 123}, "Operator");
-  Button7 = MakeButton("Button7", Panel1, {136, 16, 75, 25}, "Add");
-  Button5 = MakeButton("Button5", Panel1, {136, 48, 75, 25}, "Delete");
-  Button6 = MakeButton("Button6", Panel1, {136, 80, 75, 25}, "Use as default");
+  Label2 = MakeLabel("Label2", Panel1, "Default");
+  Label3 = MakeLabel("Label3", Panel1, "Operator");
+  Button7 = MakeButton("Button7", Panel1, "Add");
+  Button5 = MakeButton("Button5", Panel1, "Delete");
+  Button6 = MakeButton("Button6", Panel1, "Use as default");
 
-  ProgressBar1 = Make<QProgressBar>("ProgressBar1", this,
-                                    {0, kWindowPlace.height() - kProgressBarHeight,
-                                     kWindowPlace.width(), kProgressBarHeight});
+  ProgressBar1 = Make<QProgressBar>("ProgressBar1", this);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setTextVisible(false);
+
+  PlaceControls();
 
   OpenDialog1.filters = {QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")};
 
   // Tab order: Browse, Go!, Info, Exit, the source box, then the panel's controls.
-  QWidget* const tabOrder[] = {Button1,   Button4,   Button2,  Button3, Edit1,   CheckBox1,
-                               CheckBox2, ListBox1, Edit2,    Button7, Button5, Button6};
+  QWidget* const tabOrder[] = {Button1,   Button4,  Button2, Button3, Edit1,   CheckBox1,
+                               CheckBox2, ListBox1, Edit2,   Button7, Button5, Button6};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -204,14 +218,52 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
+void TForm1::PlaceControls() {
+  // Designed places (left, top, width, height at 96 dpi); labels size themselves.
+  const std::pair<QWidget*, QRect> places[] = {
+      {Label4, {16, 0, 0, 0}},       {Edit1, {16, 16, 337, 21}},     {Button1, {248, 48, 105, 25}},
+      {Button4, {248, 80, 105, 49}}, {Button2, {248, 136, 105, 25}}, {Button3, {248, 168, 105, 25}},
+      {Panel1, {16, 48, 220, 145}},  {CheckBox1, {8, 8, 113, 17}},   {CheckBox2, {8, 24, 121, 17}},
+      {Label1, {8, 42, 0, 0}},       {ListBox1, {8, 56, 121, 49}},   {Edit2, {8, 112, 121, 21}},
+      {Label2, {136, 112, 0, 0}},    {Label3, {136, 123, 0, 0}},     {Button7, {136, 16, 75, 25}},
+      {Button5, {136, 48, 75, 25}},  {Button6, {136, 80, 75, 25}},
+  };
+  // The design was made for a narrow 8-point face; with a wider one the whole window grows
+  // in proportion until every caption fits, so nothing moves relative to anything else.
+  double factor = 1.0;
+  for (const auto& [control, place] : places) {
+    const int needed = CaptionWidth(control);
+    if (needed > 0) factor = std::max(factor, static_cast<double>(needed) / place.width());
+  }
+  fitFactor_ = std::min(factor, kMaxFitFactor);
+
+  for (const auto& [control, place] : places) {
+    const QPoint at(ScaledBy(place.left(), fitFactor_), ScaledBy(place.top(), fitFactor_));
+    if (place.width() == 0) {
+      control->move(at);
+      control->adjustSize();
+    } else {
+      control->setGeometry(
+          {at, QSize(ScaledBy(place.width(), fitFactor_), ScaledBy(place.height(), fitFactor_))});
+    }
+  }
+  resize(ScaledBy(kWindowPlace.width(), fitFactor_), ScaledBy(kWindowPlace.height(), fitFactor_));
+  PlaceProgressBar();
+}
+
+void TForm1::PlaceProgressBar() {
+  const int barHeight = ScaledBy(kProgressBarHeight, fitFactor_);
+  ProgressBar1->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  ProgressBar1->setGeometry(0, height() - kProgressBarHeight, width(), kProgressBarHeight);
+  PlaceProgressBar();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit2 && (event->type() == QEvent::MouseButtonPress ||
-                           event->type() == QEvent::MouseButtonDblClick)) {
+  if (watched == Edit2 &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
     Edit2MouseDown();
     return true;
   }
@@ -228,7 +280,9 @@ void TForm1::Button1Click() {
   Button4->setFocus();
 }
 
-void TForm1::Button2Click() { Show(MessageIcon::Information, "Information", InfoText()); }
+void TForm1::Button2Click() {
+  Show(MessageIcon::Information, "Information", InfoText());
+}
 
 void TForm1::Button3Click() {
   if (Guard([this] { SaveSettings(settings_, SettingsPath(), env_.files); })) env_.endProgram();
@@ -281,8 +335,7 @@ void TForm1::Button7Click() {
       this, {QStringLiteral("Add Operator"), QStringLiteral("Enter Call"), QString(), 255});
   const std::string call = ToBytes(answer);
   if (const auto position = AddOperator(settings_, call)) {
-    ListBox1->insertItem(static_cast<int>(*position),
-                         ToQString(settings_.Operators.At(*position)));
+    ListBox1->insertItem(static_cast<int>(*position), ToQString(settings_.Operators.At(*position)));
   }
 }
 

@@ -58,6 +58,8 @@ class TForm1 : public QWidget {
 
  private:
   void BuildControls();
+  void PlaceControls();
+  void PlaceProgressBar();
   void ShowSettings();
   [[nodiscard]] std::string SettingsPath() const;
   [[nodiscard]] int SelectedPosition() const;
@@ -94,6 +96,7 @@ class TForm1 : public QWidget {
   // Lives as long as the window: BandText carries over from one run to the next.
   Conversion conversion_;
   bool running_ = false;
+  double fitFactor_ = 1.0;  // how much the designed places grew to fit the captions
 };
 
 }  // namespace qsomend

@@ -96,9 +96,7 @@ class SettingsFileTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  void Write(const std::string& bytes) const {
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string Read() const {
     std::ifstream in(path_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -143,10 +141,22 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
     std::string error;
   };
   const Row rows[] = {
-      {"saved sample", "TRUE\r\nTRUE\r\n1\r\nA\r\nB\r\nC\r\n", true, true, {"A", "B", "C"}, "B", 1,
+      {"saved sample",
+       "TRUE\r\nTRUE\r\n1\r\nA\r\nB\r\nC\r\n",
+       true,
+       true,
+       {"A", "B", "C"},
+       "B",
+       1,
        ""},
-      {"entries sorted, index counts sorted positions", "TRUE\r\nTRUE\r\n1\r\nB\r\nA\r\nC\r\n",
-       true, true, {"A", "B", "C"}, "B", 1, ""},
+      {"entries sorted, index counts sorted positions",
+       "TRUE\r\nTRUE\r\n1\r\nB\r\nA\r\nC\r\n",
+       true,
+       true,
+       {"A", "B", "C"},
+       "B",
+       1,
+       ""},
       {"false in any case", "False\r\nfalse\r\n-1\r\n", false, false, {}, "", -1, ""},
       {"FALSE then TRUE", "FALSE\r\nTRUE\r\n-1\r\n", false, true, {}, "", -1, ""},
       {"trailing space is not false", "false \r\nFALSE \r\n-1\r\n", true, true, {}, "", -1, ""},
@@ -154,27 +164,78 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
       {"LF line ends", "FALSE\nFALSE\n0\nQX1\n", false, false, {"QX1"}, "QX1", 0, ""},
       {"CR line ends", "FALSE\rTRUE\r0\rQX1\r", false, true, {"QX1"}, "QX1", 0, ""},
       {"empty and one-space lines skipped, two spaces kept",
-       "TRUE\r\nTRUE\r\n1\r\n\r\n \r\nB\r\n  \r\n", true, true, {"  ", "B"}, "B", 1, ""},
-      {"last line without its end", "TRUE\r\nTRUE\r\n0\r\nQX1", true, true, {"QX1"}, "QX1", 0,
+       "TRUE\r\nTRUE\r\n1\r\n\r\n \r\nB\r\n  \r\n",
+       true,
+       true,
+       {"  ", "B"},
+       "B",
+       1,
        ""},
-      {"Ctrl-Z ends the file", "TRUE\r\nTRUE\r\n0\r\nQX1\r\n\x1aQX2\r\n", true, true, {"QX1"},
-       "QX1", 0, ""},
-      {"entries as they stand, duplicates kept", "TRUE\r\nTRUE\r\n-1\r\nqx1 \r\nqx1 \r\n", true,
-       true, {"qx1 ", "qx1 "}, "", -1, ""},
-      {"index below -1 kept, no default", "TRUE\r\nTRUE\r\n-2\r\nA\r\n", true, true, {"A"}, "",
-       -2, ""},
+      {"last line without its end", "TRUE\r\nTRUE\r\n0\r\nQX1", true, true, {"QX1"}, "QX1", 0, ""},
+      {"Ctrl-Z ends the file",
+       "TRUE\r\nTRUE\r\n0\r\nQX1\r\n\x1aQX2\r\n",
+       true,
+       true,
+       {"QX1"},
+       "QX1",
+       0,
+       ""},
+      {"entries as they stand, duplicates kept",
+       "TRUE\r\nTRUE\r\n-1\r\nqx1 \r\nqx1 \r\n",
+       true,
+       true,
+       {"qx1 ", "qx1 "},
+       "",
+       -1,
+       ""},
+      {"index below -1 kept, no default",
+       "TRUE\r\nTRUE\r\n-2\r\nA\r\n",
+       true,
+       true,
+       {"A"},
+       "",
+       -2,
+       ""},
       {"index not a number: switches stay, nothing else",
-       "FALSE\r\nFALSE\r\nx\r\nA\r\n", false, false, {}, "", -1,
+       "FALSE\r\nFALSE\r\nx\r\nA\r\n",
+       false,
+       false,
+       {},
+       "",
+       -1,
        "'x' is not a valid integer value"},
-      {"index with a trailing space", "TRUE\r\nTRUE\r\n1 \r\nA\r\nB\r\n", true, true, {}, "", -1,
+      {"index with a trailing space",
+       "TRUE\r\nTRUE\r\n1 \r\nA\r\nB\r\n",
+       true,
+       true,
+       {},
+       "",
+       -1,
        "'1 ' is not a valid integer value"},
       {"empty file", "", true, true, {}, "", -1, "'' is not a valid integer value"},
-      {"two lines only", "FALSE\r\nTRUE\r\n", false, true, {}, "", -1,
+      {"two lines only",
+       "FALSE\r\nTRUE\r\n",
+       false,
+       true,
+       {},
+       "",
+       -1,
        "'' is not a valid integer value"},
-      {"three lines with an index", "TRUE\r\nTRUE\r\n0\r\n", true, true, {}, "", 0,
+      {"three lines with an index",
+       "TRUE\r\nTRUE\r\n0\r\n",
+       true,
+       true,
+       {},
+       "",
+       0,
        "List index out of bounds (0)"},
       {"index beyond the list: entries loaded, index kept",
-       "TRUE\r\nTRUE\r\n3\r\nB\r\n \r\nA\r\n", true, true, {"A", "B"}, "", 3,
+       "TRUE\r\nTRUE\r\n3\r\nB\r\n \r\nA\r\n",
+       true,
+       true,
+       {"A", "B"},
+       "",
+       3,
        "List index out of bounds (3)"},
   };
   for (const Row& row : rows) {
@@ -256,7 +317,8 @@ TEST_F(SettingsFileTest, SavedSettingsLoadBackTheSame) {
     saved.UseOperatorField = row.useOperatorField;
     saved.UseDefaultOperator = row.useDefaultOperator;
     for (const auto& call : row.list) saved.Operators.Add(call);
-    if (row.defaultPosition >= 0) UseAsDefault(saved, static_cast<std::size_t>(row.defaultPosition));
+    if (row.defaultPosition >= 0)
+      UseAsDefault(saved, static_cast<std::size_t>(row.defaultPosition));
     SaveSettings(saved, path_);
 
     Settings loaded;

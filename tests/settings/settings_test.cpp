@@ -22,12 +22,9 @@ TEST(AddOperator, UpperCasesOnlyAsciiLettersAndSkipsEmptyOrOneSpace) {
     std::vector<std::string> list;
   };
   const Row rows[] = {
-      {"lower case call", "qx2ab/p", {"QX2AB/P"}},
-      {"8-bit letters stay", "qx\xe4", {"QX\xe4"}},
-      {"empty answer (also Cancel)", "", {}},
-      {"one space", " ", {}},
-      {"two spaces are an entry", "  ", {"  "}},
-      {"not trimmed", " qx1 ", {" QX1 "}},
+      {"lower case call", "qx2ab/p", {"QX2AB/P"}}, {"8-bit letters stay", "qx\xe4", {"QX\xe4"}},
+      {"empty answer (also Cancel)", "", {}},      {"one space", " ", {}},
+      {"two spaces are an entry", "  ", {"  "}},   {"not trimmed", " qx1 ", {" QX1 "}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
