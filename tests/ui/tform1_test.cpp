@@ -135,6 +135,7 @@ class TestTForm1 : public QObject {
   void goRefusesWithTheFirstFailedCheck();
   void goConvertsAndReportsTheCounts();
   void goReportsAFailedRunAndStaysUsable();
+  void goKeepsTheBandFromTheLastRun();
 
   void errorReportAddsAFullStop_data();
   void errorReportAddsAFullStop();
@@ -762,6 +763,23 @@ void TestTForm1::goReportsAFailedRunAndStaysUsable() {
   Click("Button4");
   QCOMPARE(dialogs_->messages.size(), 2u);
   QCOMPARE(dialogs_->messages[1].text, QStringLiteral("End of Conversion!"));
+}
+
+void TestTForm1::goKeepsTheBandFromTheLastRun() {
+  Find<QCheckBox>("CheckBox1")->setChecked(false);
+  const QString first = dir_->filePath(QStringLiteral("first.adi"));
+  const QString second = dir_->filePath(QStringLiteral("second.adi"));
+  WriteFile(first, "<eoh>\r\n<call:3>QX1 <band:3>20M <eor>\r\n");
+  // No band field: the kHz form needs the band of the last record that had one.
+  WriteFile(second, "<eoh>\r\n<call:3>QX2 <comment:9>14 070kHz <eor>\r\n");
+  dialogs_->openAnswers = {first, second};
+  Click("Button1");
+  Click("Button4");
+  Click("Button1");
+  Click("Button4");
+  QCOMPARE(dialogs_->messages.size(), 2u);
+  QVERIFY(dialogs_->messages[1].details.contains(QStringLiteral("Frequency fields added: 1\n")));
+  QVERIFY(ReadFile(dir_->filePath(QStringLiteral("second_new.adi"))).contains("<freq:6>14.070 "));
 }
 
 void TestTForm1::errorReportAddsAFullStop_data() {
