@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +58,7 @@ class CountingFileSystem final : public FileSystem {
  public:
   bool IsFile(const std::string& path) override { return real_.IsFile(path); }
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    if (onOpenRead) onOpenRead();
     return real_.OpenRead(path);
   }
   std::unique_ptr<OutputFile> CreateTemporary(const std::string& nearPath,
@@ -69,6 +71,7 @@ class CountingFileSystem final : public FileSystem {
   void MakeFolders(const std::string& path) override { real_.MakeFolders(path); }
 
   int saves = 0;
+  std::function<void()> onOpenRead;  // runs inside a conversion, between its steps
 
  private:
   FileSystem& real_ = RealFileSystem();
@@ -136,6 +139,7 @@ class TestTForm1 : public QObject {
   void goConvertsAndReportsTheCounts();
   void goReportsAFailedRunAndStaysUsable();
   void goKeepsTheBandFromTheLastRun();
+  void closeAndGoWaitWhileARunHoldsTheWindow();
 
   void errorReportAddsAFullStop_data();
   void errorReportAddsAFullStop();
@@ -196,6 +200,7 @@ void TestTForm1::SetList(const QStringList& calls) {
 
 void TestTForm1::startsInItsInitialState() {
   QCOMPARE(form_->windowTitle(), QStringLiteral("QSOMEND Conversion"));
+  QCOMPARE(form_->pos(), QPoint(279, 197));
   QCOMPARE(Find<QLineEdit>("Edit1")->text(), QString());
   QCOMPARE(Find<QLineEdit>("Edit2")->text(), QString());
   QVERIFY(Find<QLineEdit>("Edit1")->isReadOnly());
@@ -780,6 +785,35 @@ void TestTForm1::goKeepsTheBandFromTheLastRun() {
   QCOMPARE(dialogs_->messages.size(), 2u);
   QVERIFY(dialogs_->messages[1].details.contains(QStringLiteral("Frequency fields added: 1\n")));
   QVERIFY(ReadFile(dir_->filePath(QStringLiteral("second_new.adi"))).contains("<freq:6>14.070 "));
+}
+
+void TestTForm1::closeAndGoWaitWhileARunHoldsTheWindow() {
+  Find<QCheckBox>("CheckBox1")->setChecked(false);
+  const QString source = dir_->filePath(QStringLiteral("log.adi"));
+  WriteFile(source, "<eoh>\r\n<call:3>QX1 <eor>\r\n");
+  dialogs_->openAnswers.push_back(source);
+  Click("Button1");
+  form_->show();
+  int opens = 0;
+  bool closed = true;
+  files_->onOpenRead = [&] {
+    ++opens;
+    if (opens == 1) {
+      // A close from the window system, and Go! again, while the run goes on.
+      closed = form_->close();
+      form_->Button4Click();
+    }
+  };
+  Click("Button4");
+  QVERIFY(!closed);
+  QVERIFY(form_->isVisible());
+  QCOMPARE(files_->saves, 0);
+  QCOMPARE(dialogs_->messages.size(), 1u);
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("End of Conversion!"));
+  // Once the run is over, closing works as always.
+  files_->onOpenRead = nullptr;
+  QVERIFY(form_->close());
+  QCOMPARE(files_->saves, 1);
 }
 
 void TestTForm1::errorReportAddsAFullStop_data() {
