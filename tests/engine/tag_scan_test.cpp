@@ -1,0 +1,184 @@
+#include "engine/tag_index.h"
+#include "engine/tag_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace qsomend {
+namespace {
+
+TEST(TagScan, WellFormedFieldTags) {
+  struct Row {
+    const char* text;
+    TagParse parse;
+    std::size_t length;
+    std::uint64_t value;
+  } rows[] = {
+      {"<call:5>", TagParse::kTag, 8, 5},
+      {"<QSO_DATE:08:D>", TagParse::kTag, 15, 8},
+      {"<a1_:0>", TagParse::kTag, 7, 0},
+      {"<eor>", TagParse::kNotTag, 0, 0},
+      {"<:5>", TagParse::kNotTag, 0, 0},
+      {"<call:>", TagParse::kNotTag, 0, 0},
+      {"<call:5:>", TagParse::kNotTag, 0, 0},
+      {"<call:5:SS>", TagParse::kNotTag, 0, 0},
+      {"<call 5>", TagParse::kNotTag, 0, 0},
+      {"<call:5", TagParse::kIncomplete, 0, 0},
+      {"<call", TagParse::kIncomplete, 0, 0},
+      {"<call:5:S", TagParse::kIncomplete, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    FieldTag tag;
+    EXPECT_EQ(ParseFieldTag(row.text, 0, tag), row.parse);
+    if (row.parse == TagParse::kTag) {
+      EXPECT_EQ(tag.length, row.length);
+      EXPECT_EQ(tag.valueLength, row.value);
+    }
+  }
+  FieldTag huge;
+  ASSERT_EQ(ParseFieldTag("<a:99999999999999999999999>", 0, huge), TagParse::kTag);
+  EXPECT_EQ(huge.valueLength, kHugeLength);
+}
+
+TEST(TagScan, ValuesAreSound) {
+  struct Row {
+    const char* name;
+    const char* record;
+    bool sound;
+  } rows[] = {
+      {"ordinary", " <call:5>QX2AA <comment:3>a<b <eor>", true},
+      {"trailing spaces in a value", " <qth:10>Riverton   <eor>", true},
+      {"value runs into eor", " <notes:8>Tom <eor>", false},
+      {"value runs past the end", " <call:20>QX2AA <eor>", false},
+      {"value swallows the end tag", " <call:9>QX2 <eor>", false},
+      {"value covers a field tag", " <notes:20>Tom <comment:5>hello 123 <eor>", false},
+      {"value holds a stray <", " <comment:5><<<<< <eor>", true},
+      {"no fields", " junk <eor>", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ValuesAreSound(row.record), row.sound);
+  }
+}
+
+TEST(TagIndex, GrowingTextIsScannedAsTheWholeTextWouldBe) {
+  TagIndex index;
+  index.Reset();
+  std::string text = " <notes:12>Tom";
+  index.Extend(text);
+  EXPECT_TRUE(index.InsideValue());
+  text += "\r\nRiverto";
+  index.Extend(text);
+  EXPECT_FALSE(index.InsideValue());
+  text += " <comment:1";  // a tag cut short is decided by what follows
+  index.Extend(text);
+  EXPECT_FALSE(index.InsideValue());
+  text += "0>x";
+  index.Extend(text);
+  EXPECT_TRUE(index.InsideValue());
+  text += " <eor> <a";
+  index.Finish(text);
+  TagIndex whole;
+  whole.Build(text);
+  ASSERT_EQ(index.Entries().size(), whole.Entries().size());
+  for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+    EXPECT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
+    EXPECT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
+  }
+}
+
+TEST(TagIndex, EditsRescanOnlyUntilTheScanMeetsItself) {
+  struct Row {
+    const char* name;
+    std::string before;
+    std::size_t at, removed;
+    std::string inserted;
+  } rows[] = {
+      {"remove a field", " <a:1>x <comment:3>abc <b:1>y <eor>", 8, 14, ""},
+      {"insert before the end", " <a:1>x <eor>", 8, 0, "<freq:6>14.025 "},
+      {"removal makes a new tag", " <<x:1>y:3>a<b <c:1>z <eor>", 2, 5, ""},
+      {"insertion swallows later tags", " <a:1>x <b:1>y <eor>", 8, 0, "<n:9>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TagIndex index;
+    index.Build(row.before);
+    std::string after = row.before;
+    after.replace(row.at, row.removed, row.inserted);
+    index.Edited(after, row.at, row.removed, row.inserted.size());
+    TagIndex whole;
+    whole.Build(after);
+    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
+    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+      EXPECT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
+      EXPECT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
+      EXPECT_EQ(index.Entries()[i].valueLength, whole.Entries()[i].valueLength);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qsomend
+
+namespace qsomend {
+namespace {
+
+// Random texts over the characters that matter to the scan, edited at outside positions as
+// the transformations edit: the kept index must equal a fresh scan.
+TEST(TagIndex, RandomEditsAgreeWithAFreshScan) {
+  std::mt19937 random(20261216);
+  const std::string alphabet = "<<<>:a_1 2S";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    TagIndex index;
+    index.Build(text);
+    if (index.Entries().empty()) continue;
+    const std::size_t at = index.Entries()[random() % index.Entries().size()].at;
+    const std::size_t removed = random() % 2 == 0 ? 0 : random() % (text.size() - at + 1);
+    std::string inserted(random() % 8, ' ');
+    for (char& c : inserted) c = alphabet[random() % alphabet.size()];
+    text.replace(at, removed, inserted);
+    index.Edited(text, at, removed, inserted.size());
+    TagIndex whole;
+    whole.Build(text);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
+    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+      ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
+      ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
+      ASSERT_EQ(index.Entries()[i].valueLength, whole.Entries()[i].valueLength);
+    }
+  }
+}
+
+TEST(TagIndex, RandomGrowthAgreesWithAFreshScan) {
+  std::mt19937 random(7);
+  const std::string alphabet = "<<>:a1 S";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    TagIndex index;
+    index.Reset();
+    const int pieces = 1 + static_cast<int>(random() % 5);
+    for (int piece = 0; piece < pieces; ++piece) {
+      index.Extend(text);
+      std::string more(random() % 10, ' ');
+      for (char& c : more) c = alphabet[random() % alphabet.size()];
+      text += more;
+    }
+    index.Finish(text);
+    TagIndex whole;
+    whole.Build(text);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
+    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+      ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
+      ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qsomend
