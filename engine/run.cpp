@@ -7,6 +7,7 @@
 
 #include "engine/error.h"
 #include "engine/line_reader.h"
+#include "engine/record_workers.h"
 #include "engine/record_writer.h"
 #include "engine/source_scan.h"
 #include "engine/tag_scan.h"
@@ -30,8 +31,15 @@ std::size_t FindNoCase(std::string_view text, std::string_view lowerPattern, std
 class Run {
  public:
   Run(Conversion& conversion, const OperatorSettings& settings, OutputFile& output,
-      ProgressSink& progress)
-      : conversion_(conversion), settings_(settings), output_(output), progress_(progress) {
+      ProgressSink& progress, unsigned workers, std::size_t batchBytes)
+      : conversion_(conversion),
+        output_(output),
+        progress_(progress),
+        workers_(settings, workers, batchBytes),
+        write_([this](std::string_view bytes) {
+          Finish();
+          output_.Write(bytes);
+        }) {
     buffer_.reserve(kFlushSize + (1 << 16));
   }
 
@@ -73,6 +81,7 @@ class Run {
       Feed(line, reader.LineEnd());
     } while (!reader.AtEnd());
     progress_.SetPosition(lines);
+    workers_.Collect(write_, conversion_.Counts, true);
 
     // A last record cut short keeps its text when it holds a field at all.
     std::string& record = conversion_.RecordText;
@@ -129,35 +138,41 @@ class Run {
     previousEnd_ = lineEnd;
   }
 
-  // One scan of the record serves the check, every transformation and the writer.
+  // What the order of the records decides is settled here: whether a record may be
+  // converted, and the band in force for it. The rest goes to the workers.
   void Convert(std::size_t end) {
-    RecordEditor record(conversion_.RecordText, storage_, true);
-    if (ValuesAreSound(record.Text(), record.Index(), end)) {
-      steps::ProcessComment(conversion_, record, settings_);
-      steps::ProcessNotes(conversion_, record);
-      steps::ProcessMode(conversion_, record);
-    } else {
-      ++conversion_.Counts.passedThrough;
+    std::string& text = conversion_.RecordText;
+    bool sound = false;
+    {
+      RecordEditor record(text, storage_, true);
+      sound = ValuesAreSound(record.Text(), record.Index(), end);
+      if (sound) {
+        try {
+          steps::ReadBand(conversion_, record);
+        } catch (const Error&) {
+          // A record before this one may have failed first.
+          workers_.Collect(write_, conversion_.Counts, true);
+          throw;
+        }
+      }
     }
-    WriteRecord(record.Text(), record.Index(), buffer_);
-    Written();
+    workers_.Add(text, sound, conversion_.BandText);
+    text.clear();
+    workers_.Collect(write_, conversion_.Counts, false);
   }
 
   void Write() {
     WriteRecord(conversion_.RecordText, buffer_);
-    Written();
-  }
-
-  void Written() {
     conversion_.RecordText.clear();
     ++conversion_.Counts.records;
     if (buffer_.size() >= kFlushSize) Finish();
   }
 
   Conversion& conversion_;
-  const OperatorSettings& settings_;
   OutputFile& output_;
   ProgressSink& progress_;
+  RecordWorkers workers_;
+  std::function<void(std::string_view)> write_;
   std::string buffer_;
   EditorStorage storage_;  // its index follows the record being gathered
   std::string_view previousEnd_;  // always one of the reader's static line ends
@@ -223,7 +238,11 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   const auto output = files.CreateTemporary(result.outputPath, temporary);
   try {
     LineReader reader(*input);
-    Run run(conversion, settings, *output, progress);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned workers = request.workers >= 0 ? static_cast<unsigned>(request.workers)
+                             : cores > 1          ? cores
+                                                  : 0;
+    Run run(conversion, settings, *output, progress, workers, request.batchBytes);
     run.CopyHeader(reader);
     run.RecordLoop(reader);
     run.Finish();
