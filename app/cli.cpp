@@ -216,7 +216,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
   try {
     options = Parse(rest);
   } catch (const UsageError& error) {
-    env.err << "qsomend: " << error.what() << "\n" << UsageText();
+    env.err << "qsomend: " << error.Message() << "\n" << UsageText();
     return kUsage;
   }
 
@@ -231,7 +231,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     } catch (const Error& error) {
       env.err << "qsomend: settings file"
               << (options.settingsPath.empty() ? "" : " " + options.settingsPath) << ": "
-              << error.what() << " (use --no-settings to start without it)\n";
+              << error.Message() << " (use --no-settings to start without it)\n";
       return kUsage;
     }
   }
@@ -263,7 +263,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
       }
       if (!options.quiet) env.out << Summary(source, result) << "\n";
     } catch (const Error& error) {
-      env.err << prefix << error.what() << "\n";
+      env.err << prefix << error.Message() << "\n";
       status = std::max(status, kFailed);
     }
   }

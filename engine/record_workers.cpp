@@ -118,7 +118,7 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
       }
     } catch (const Error& error) {
       batch.failed = true;
-      batch.error = error.what();
+      batch.error = error.Message();
       break;
     }
     ++conversion.Counts.records;
