@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/error.h"
+#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
@@ -244,12 +244,10 @@ TEST_F(RunTest, BandCarriesOverFromRecordToRecordAndRunToRun) {
 TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
   WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:x>PSK <eor>\r\n");
   WriteFile("log_new.adi", "precious");
-  try {
-    (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "'x' is not a valid integer value");
-  }
+  EXPECT_EQ(testing::ErrorOf([&] {
+              (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
+            }),
+            "'x' is not a valid integer value");
   EXPECT_EQ(ReadFile(Path("log_new.adi")), "precious");
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
   EXPECT_EQ(progress_.shown_.back(), false);
@@ -337,12 +335,8 @@ TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
       RunRequest request{Path("log.adi"), {}};
       request.workers = workers;
       request.batchBytes = 500;
-      try {
-        (void)RunConversion(conversion, request, settings_, progress_);
-        ADD_FAILURE() << "no error";
-      } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), row.message);
-      }
+      EXPECT_EQ(testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); }),
+                row.message);
       EXPECT_EQ(ReadFile(Path("log_new.adi")), "kept");
     }
   }

@@ -9,6 +9,17 @@
 namespace qsomend {
 namespace {
 
+// Both indexes hold the same entries.
+void ExpectSameEntries(const TagIndex& kept, const TagIndex& fresh) {
+  ASSERT_EQ(kept.Entries().size(), fresh.Entries().size());
+  for (std::size_t i = 0; i < fresh.Entries().size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(kept.Entries()[i].at, fresh.Entries()[i].at);
+    ASSERT_EQ(kept.Entries()[i].tagLength, fresh.Entries()[i].tagLength);
+    ASSERT_EQ(kept.Entries()[i].valueLength, fresh.Entries()[i].valueLength);
+  }
+}
+
 TEST(TagScan, WellFormedFieldTags) {
   struct Row {
     const char* text;
@@ -83,11 +94,7 @@ TEST(TagIndex, GrowingTextIsScannedAsTheWholeTextWouldBe) {
   index.Finish(text);
   TagIndex whole;
   whole.Build(text);
-  ASSERT_EQ(index.Entries().size(), whole.Entries().size());
-  for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
-    EXPECT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
-    EXPECT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
-  }
+  ExpectSameEntries(index, whole);
 }
 
 TEST(TagIndex, EditsRescanOnlyUntilTheScanMeetsItself) {
@@ -111,12 +118,7 @@ TEST(TagIndex, EditsRescanOnlyUntilTheScanMeetsItself) {
     index.Edited(after, row.at, row.removed, row.inserted.size());
     TagIndex whole;
     whole.Build(after);
-    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
-    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
-      EXPECT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
-      EXPECT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
-      EXPECT_EQ(index.Entries()[i].valueLength, whole.Entries()[i].valueLength);
-    }
+    ExpectSameEntries(index, whole);
   }
 }
 
@@ -146,12 +148,7 @@ TEST(TagIndex, RandomEditsAgreeWithAFreshScan) {
     TagIndex whole;
     whole.Build(text);
     SCOPED_TRACE(text);
-    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
-    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
-      ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
-      ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
-      ASSERT_EQ(index.Entries()[i].valueLength, whole.Entries()[i].valueLength);
-    }
+    ExpectSameEntries(index, whole);
   }
 }
 
@@ -173,11 +170,7 @@ TEST(TagIndex, RandomGrowthAgreesWithAFreshScan) {
     TagIndex whole;
     whole.Build(text);
     SCOPED_TRACE(text);
-    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
-    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
-      ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
-      ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
-    }
+    ExpectSameEntries(index, whole);
   }
 }
 
