@@ -35,8 +35,16 @@ RecordWorkers::~RecordWorkers() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void RecordWorkers::Add(std::string_view text, bool sound, std::string_view band) {
-  if (!open_) open_ = std::make_unique<Batch>();
+void RecordWorkers::Add(std::string_view text, const TagIndex& index, bool sound,
+                        std::string_view band) {
+  if (!open_) {
+    if (spare_.empty()) {
+      open_ = std::make_unique<Batch>();
+    } else {
+      open_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
   Item item;
   item.offset = open_->texts.size();
   item.size = text.size();
@@ -45,6 +53,9 @@ void RecordWorkers::Add(std::string_view text, bool sound, std::string_view band
     item.bandOffset = open_->bands.size();
     item.bandSize = band.size();
     open_->bands.append(band);
+    item.entries = open_->entries.size();
+    item.entryCount = index.Entries().size();
+    open_->entries.insert(open_->entries.end(), index.Entries().begin(), index.Entries().end());
   }
   open_->texts.append(text);
   open_->items.push_back(item);
@@ -107,7 +118,9 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
     try {
       if (item.sound) {
         conversion.BandText.assign(batch.bands, item.bandOffset, item.bandSize);
-        RecordEditor record(conversion.RecordText, storage);
+        const TagIndex::Entry* first = batch.entries.data() + item.entries;
+        storage.index.Assign(first, first + item.entryCount, item.size);
+        RecordEditor record(conversion.RecordText, storage, true);
         steps::ProcessComment(conversion, record, settings_);
         steps::ProcessNotes(conversion, record);
         steps::ProcessMode(conversion, record);
@@ -124,8 +137,6 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
     ++conversion.Counts.records;
   }
   batch.counts = conversion.Counts;
-  batch.texts.clear();
-  batch.texts.shrink_to_fit();
 }
 
 void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
@@ -155,6 +166,13 @@ void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
     if (!batch->out.empty()) write(batch->out);
     AddCounts(counts, batch->counts);
     if (batch->failed) throw Error(batch->error);
+    batch->texts.clear();
+    batch->bands.clear();
+    batch->entries.clear();
+    batch->items.clear();
+    batch->out.clear();
+    batch->done = false;
+    spare_.push_back(std::move(batch));
   }
 }
 

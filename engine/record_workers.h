@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/tag_index.h"
 
 namespace qsomend {
 
@@ -30,8 +31,9 @@ class RecordWorkers {
   RecordWorkers(const RecordWorkers&) = delete;
   RecordWorkers& operator=(const RecordWorkers&) = delete;
 
-  // Adds a record. sound: it may be converted; band: the band in force for it.
-  void Add(std::string_view text, bool sound, std::string_view band);
+  // Adds a record with the complete index of its text. sound: it may be converted; band: the
+  // band in force for it.
+  void Add(std::string_view text, const TagIndex& index, bool sound, std::string_view band);
   // Hands finished output to write, in order, and adds up the counts. With all, converts
   // what is still open and waits for every batch. Throws Error for the first record, in
   // record order, whose conversion failed; nothing after it is handed out.
@@ -43,11 +45,14 @@ class RecordWorkers {
     std::size_t size = 0;
     std::size_t bandOffset = 0;
     std::size_t bandSize = 0;
+    std::size_t entries = 0;  // first of its index entries
+    std::size_t entryCount = 0;
     bool sound = false;
   };
   struct Batch {
     std::string texts;
     std::string bands;
+    std::vector<TagIndex::Entry> entries;
     std::vector<Item> items;
     std::string out;
     RunCounts counts;
@@ -65,6 +70,9 @@ class RecordWorkers {
   const unsigned workers_;
   const std::size_t batchBytes_;
   std::unique_ptr<Batch> open_;
+  // Batches handed back, kept with their memory: fresh large buffers would cost the system
+  // a page fault for every page of every batch.
+  std::vector<std::unique_ptr<Batch>> spare_;
   Conversion callerConversion_;  // for batches converted on the calling thread
 
   std::mutex mutex_;

@@ -156,7 +156,7 @@ class Run {
         }
       }
     }
-    workers_.Add(text, sound, conversion_.BandText);
+    workers_.Add(text, storage_.index, sound, conversion_.BandText);
     text.clear();
     workers_.Collect(write_, conversion_.Counts, false);
   }

@@ -18,6 +18,12 @@ void TagIndex::Reset() {
   owed_ = 0;
 }
 
+void TagIndex::Assign(const Entry* first, const Entry* last, std::size_t size) {
+  entries_.assign(first, last);
+  position_ = size;
+  owed_ = 0;
+}
+
 void TagIndex::Extend(std::string_view text) {
   tail_.clear();
   Scan(text, false, tail_, 0);
