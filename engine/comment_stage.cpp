@@ -13,7 +13,7 @@ void ProcessComment(Conversion& conversion, RecordEditor& record, const Operator
 
   if (const std::int64_t p = record.FindTag("<band:"); p != 0) {
     const FieldLength band = record.ReadFieldLengthOneDigit("<band:");
-    conversion.BandText = Copy(record.Text(), p + 8, band.length - 1);
+    conversion.BandText = record.Read(p + 8, band.length - 1);
   }
 
   comment.clear();

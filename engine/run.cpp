@@ -103,11 +103,11 @@ class Run {
     for (;;) {
       if (record.empty()) {
         record += ' ';
-        index_.Reset();
+        storage_.index.Reset();
       } else {
-        index_.Extend(record);
+        storage_.index.Extend(record);
         // A line break inside a declared value is part of the value.
-        if (index_.InsideValue() && !previousEnd_.empty()) {
+        if (storage_.index.InsideValue() && !previousEnd_.empty()) {
           record += previousEnd_;
         } else {
           record += ' ';
@@ -131,7 +131,7 @@ class Run {
 
   // One scan of the record serves the check, every transformation and the writer.
   void Convert(std::size_t end) {
-    RecordEditor record(conversion_.RecordText, index_, true);
+    RecordEditor record(conversion_.RecordText, storage_, true);
     if (ValuesAreSound(record.Text(), record.Index(), end)) {
       steps::ProcessComment(conversion_, record, settings_);
       steps::ProcessNotes(conversion_, record);
@@ -159,7 +159,7 @@ class Run {
   OutputFile& output_;
   ProgressSink& progress_;
   std::string buffer_;
-  TagIndex index_;  // of the record being gathered
+  EditorStorage storage_;  // its index follows the record being gathered
   std::string_view previousEnd_;  // always one of the reader's static line ends
 };
 
@@ -227,7 +227,9 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
     run.CopyHeader(reader);
     run.RecordLoop(reader);
     run.Finish();
-    output->Close();
+    // The output can always be made again from the source, which is never written: waiting
+    // for the disk here would double the time of a large conversion.
+    output->CloseUnsynced();
     files.Rename(temporary, result.outputPath);
   } catch (...) {
     files.Remove(temporary);
