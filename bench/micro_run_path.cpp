@@ -1,6 +1,6 @@
 // The record as the run converts it: one tag index, built once, kept by a RecordEditor through
-// every step and handed to the writer. Each iteration builds the index afresh; BM_BuildIndex
-// is that part alone, to subtract.
+// every step and handed to the writer, in storage reused from record to record. Each
+// iteration builds the index afresh; BM_BuildIndex is that part alone, to subtract.
 #include <benchmark/benchmark.h>
 
 #include "bench/micro_records.h"
@@ -16,7 +16,7 @@ template <class Step>
 void OverIndexedRecords(benchmark::State& state, Step step) {
   const std::vector<std::string>& records = RealisticRecords();
   Conversion conversion;
-  TagIndex index;
+  EditorStorage storage;
   std::string out;
   std::size_t i = 0;
   std::int64_t bytes = 0;
@@ -25,7 +25,7 @@ void OverIndexedRecords(benchmark::State& state, Step step) {
     i = (i + 1) % records.size();
     conversion.RecordText.assign(source);
     bytes += static_cast<std::int64_t>(source.size());
-    RecordEditor record(conversion.RecordText, index);
+    RecordEditor record(conversion.RecordText, storage);
     step(conversion, record, out);
     if (out.size() > (1 << 20)) out.clear();  // as the run's buffer is flushed
     benchmark::DoNotOptimize(conversion.RecordText.data());
