@@ -65,13 +65,15 @@ void BM_FindTagComment(benchmark::State& state) {
 }
 BENCHMARK(BM_FindTagComment);
 
-// Long records: with the filler in front, every step has to look past it. Complexity() fits
-// the growth; anything above N is a fault.
+// Long records: with the filler in front, every step has to look past it. The fit is to N,
+// the record's length: a large RMS says the cost grows faster than the record.
 template <class Step>
 void OverLongRecord(benchmark::State& state, Step step) {
   const std::string record = LongRecord(state.range(0));
   Conversion conversion;
   conversion.BandText = "20";
+  conversion.RecordText.assign(record);
+  step(conversion);  // untimed, so the timed calls find their memory in place
   for (auto _ : state) {
     conversion.RecordText.assign(record);
     step(conversion);
@@ -84,22 +86,22 @@ void OverLongRecord(benchmark::State& state, Step step) {
 void BM_ProcessCommentLong(benchmark::State& state) {
   OverLongRecord(state, [](Conversion& c) { ProcessComment(c, BenchSettings()); });
 }
-BENCHMARK(BM_ProcessCommentLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity();
+BENCHMARK(BM_ProcessCommentLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity(benchmark::oN);
 
 void BM_ProcessNotesLong(benchmark::State& state) {
   OverLongRecord(state, [](Conversion& c) { ProcessNotes(c); });
 }
-BENCHMARK(BM_ProcessNotesLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity();
+BENCHMARK(BM_ProcessNotesLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity(benchmark::oN);
 
 void BM_ProcessModeLong(benchmark::State& state) {
   OverLongRecord(state, [](Conversion& c) { ProcessMode(c); });
 }
-BENCHMARK(BM_ProcessModeLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity();
+BENCHMARK(BM_ProcessModeLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity(benchmark::oN);
 
 void BM_ValuesAreSoundLong(benchmark::State& state) {
   OverLongRecord(state, [](Conversion& c) { benchmark::DoNotOptimize(ValuesAreSound(c.RecordText)); });
 }
-BENCHMARK(BM_ValuesAreSoundLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity();
+BENCHMARK(BM_ValuesAreSoundLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace qsomend::bench

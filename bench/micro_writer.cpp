@@ -59,8 +59,11 @@ BENCHMARK(BM_WholeRecord);
 template <class Make>
 void WriteMade(benchmark::State& state, Make make) {
   const std::string record = make(state.range(0));
-  std::string recordText;
+  std::string recordText = record;
   std::string out;
+  // One call untimed, so the timed ones find their memory in place: first-touch page faults
+  // on a fresh allocation cost more than the writing on some virtual machines.
+  WriteRecord(recordText, out);
   for (auto _ : state) {
     recordText.assign(record);
     out.clear();
@@ -72,10 +75,10 @@ void WriteMade(benchmark::State& state, Make make) {
 }
 
 void BM_WriteRecordLong(benchmark::State& state) { WriteMade(state, LongRecord); }
-BENCHMARK(BM_WriteRecordLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity();
+BENCHMARK(BM_WriteRecordLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity(benchmark::oN);
 
 void BM_WriteRecordSpaceRuns(benchmark::State& state) { WriteMade(state, SpaceRunsRecord); }
-BENCHMARK(BM_WriteRecordSpaceRuns)->RangeMultiplier(8)->Range(64, 1 << 20)->Complexity();
+BENCHMARK(BM_WriteRecordSpaceRuns)->RangeMultiplier(8)->Range(64, 1 << 20)->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace qsomend::bench
