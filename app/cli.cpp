@@ -111,6 +111,7 @@ class TerminalProgress final : public ProgressSink {
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   void SetMaximum(std::int64_t maximum) override { maximum_ = maximum; }
+  [[nodiscard]] bool Shown() const override { return enabled_; }
   void SetVisible(bool visible) override {
     if (!visible) Clear();
     started_ = Clock::now();

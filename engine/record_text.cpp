@@ -50,12 +50,12 @@ RecordEditor::~RecordEditor() {
 }
 
 std::int64_t RecordEditor::FindInText(std::string_view tag) {
+  if (tag.size() > sizeof(Lookup::tag)) return OneBased(index_.Find(text_, tag));
   Lookup& lookup = SlotFor(tag);
-  bool same = lookup.valid && lookup.tag.size() == tag.size();
-  for (std::size_t i = tag.size(); same && i > 0; --i) same = lookup.tag[i - 1] == tag[i - 1];
-  if (!same) {
+  if (!lookup.Holds(tag)) {
     lookup.position = OneBased(index_.Find(text_, tag));
-    lookup.tag.assign(tag);
+    std::char_traits<char>::copy(lookup.tag, tag.data(), tag.size());
+    lookup.size = tag.size();
     lookup.valid = true;
   }
   return lookup.position;
@@ -66,7 +66,8 @@ std::int64_t RecordEditor::FindTag(std::string_view tag) {
   // In front of the end tag, then the pending fields, then the end tag and what follows.
   const std::int64_t inText = FindInText(tag);
   if (inText != 0 && static_cast<std::size_t>(inText - 1) < anchor_) return inText;
-  for (const std::size_t at : pendingLts_) {
+  for (const TagIndex::Entry& entry : pendingLts_) {
+    const std::size_t at = entry.at;
     if (at + tag.size() > pending_.size()) {
       Flush();
       return FindInText(tag);
@@ -74,10 +75,6 @@ std::int64_t RecordEditor::FindTag(std::string_view tag) {
     if (StartsWithNoCase(pending_, at, tag)) return OneBased(anchor_ + at);
   }
   return inText == 0 ? 0 : inText + static_cast<std::int64_t>(pending_.size());
-}
-
-void RecordEditor::SettleFrom(std::int64_t last) {
-  if (!pending_.empty() && last > static_cast<std::int64_t>(anchor_)) Flush();
 }
 
 std::string_view RecordEditor::Read(std::int64_t start, std::int64_t count) {
@@ -100,8 +97,15 @@ void RecordEditor::Flush() {
   const std::size_t count = pending_.size();
   text_.insert(anchor_, pending_);
   pending_.clear();
-  pendingLts_.clear();
   pendingHasEnd_ = false;
+  // The pending text was read when it was added: its entries go in as they are.
+  std::size_t firstNew = 0;
+  if (index_.InsertedEntries(anchor_, count, pendingLts_, firstNew)) {
+    UpdateLookups(anchor_, count, firstNew, pendingLts_.size());
+    pendingLts_.clear();
+    return;
+  }
+  pendingLts_.clear();
   Inserted(anchor_, count);
 }
 
@@ -132,7 +136,8 @@ bool RecordEditor::AddPending(std::string_view piece) {
       pendingLts_.resize(pendingLts_.size() - added);
       return false;
     }
-    pendingLts_.push_back(base + i);
+    pendingLts_.push_back({base + i, parse == TagParse::kTag ? tag.length : 0,
+                           parse == TagParse::kTag ? tag.valueLength : 0});
     ++added;
     if (StartsWithNoCase(piece, i, "<eor>")) pendingHasEnd_ = true;
     i += parse == TagParse::kTag ? tag.length + static_cast<std::size_t>(tag.valueLength) : 1;
@@ -142,9 +147,12 @@ bool RecordEditor::AddPending(std::string_view piece) {
 }
 
 FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) {
-  const std::int64_t p = FindTag(tag);
-  SettleFrom(p + static_cast<std::int64_t>(tag.size()));
-  return ReadOneDigitAt(text_, FindTag(tag), tag);
+  std::int64_t p = FindTag(tag);
+  if (!pending_.empty() && p + static_cast<std::int64_t>(tag.size()) > static_cast<std::int64_t>(anchor_)) {
+    Flush();
+    p = FindTag(tag);
+  }
+  return ReadOneDigitAt(text_, p, tag);
 }
 
 std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_view tag) {
@@ -157,9 +165,13 @@ std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_vie
     while (static_cast<std::size_t>(run) < rest.size() && IsDigit(rest[static_cast<std::size_t>(run)])) {
       ++run;
     }
-    SettleFrom(p + static_cast<std::int64_t>(tag.size()) + (run > 1 ? run : 1));
+    if (p + static_cast<std::int64_t>(tag.size()) + (run > 1 ? run : 1) >
+        static_cast<std::int64_t>(anchor_)) {
+      Flush();
+      return ReadOneOrTwoAt(text_, FindTag(tag), tag);
+    }
   }
-  return ReadOneOrTwoAt(text_, FindTag(tag), tag);
+  return ReadOneOrTwoAt(text_, p, tag);
 }
 
 std::string_view RecordEditor::FieldValue(std::string_view tag, FieldLength length) {
@@ -209,6 +221,11 @@ void RecordEditor::Inserted(std::size_t at, std::size_t count) {
     end_.valid = last_.valid = false;
     return;
   }
+  UpdateLookups(at, count, firstNew, newCount);
+}
+
+void RecordEditor::UpdateLookups(std::size_t at, std::size_t count, std::size_t firstNew,
+                                 std::size_t newCount) {
   for (Lookup* lookup : {&end_, &last_}) {
     if (!lookup->valid) continue;
     if (lookup->position != 0 && static_cast<std::size_t>(lookup->position - 1) < at) continue;
@@ -216,7 +233,7 @@ void RecordEditor::Inserted(std::size_t at, std::size_t count) {
     std::int64_t position = 0;
     for (std::size_t i = firstNew; i < firstNew + newCount && position == 0; ++i) {
       const std::size_t entryAt = index_.Entries()[i].at;
-      if (StartsWithNoCase(text_, entryAt, lookup->tag)) position = OneBased(entryAt);
+      if (StartsWithNoCase(text_, entryAt, lookup->Tag())) position = OneBased(entryAt);
     }
     if (position != 0) {
       lookup->position = position;
@@ -293,15 +310,15 @@ void BuildFieldText(std::string_view name, std::string_view value, std::string& 
     digits[n++] = static_cast<char>('0' + length % 10);
     length /= 10;
   } while (length != 0);
-  out.clear();
-  out.reserve(name.size() + value.size() + n + 4);
-  out += '<';
-  out += name;
-  out += ':';
-  while (n > 0) out += digits[--n];
-  out += '>';
-  out += value;
-  out += ' ';
+  out.resize(name.size() + value.size() + n + 4);
+  char* to = out.data();
+  *to++ = '<';
+  to = std::copy(name.begin(), name.end(), to);
+  *to++ = ':';
+  while (n > 0) *to++ = digits[--n];
+  *to++ = '>';
+  to = std::copy(value.begin(), value.end(), to);
+  *to = ' ';
 }
 
 std::string FieldText(std::string_view name, std::string_view value) {

@@ -23,7 +23,7 @@ struct FieldLength {
 struct EditorStorage {
   TagIndex index;
   std::string pending;
-  std::vector<std::size_t> pendingLts;
+  std::vector<TagIndex::Entry> pendingLts;  // at: offset in pending
 };
 
 // A record text with the index of its tags, edited only through these operations.
@@ -85,22 +85,31 @@ class RecordEditor {
  private:
   // Puts the pending text into the record.
   void Flush();
-  // Settles pending fields when a read or edit reaches position last (1-based) or beyond.
-  void SettleFrom(std::int64_t last);
   // Starts pending text in front of the end tag at 1-based e; false where that is not safe.
   bool StartPending(std::int64_t e);
   // Adds piece to the pending text when it reads alone as field texts and spaces.
   bool AddPending(std::string_view piece);
   void Removed(std::size_t at, std::size_t count);
   void Inserted(std::size_t at, std::size_t count);
+  // After count bytes went in at at, with new index entries firstNew and on.
+  void UpdateLookups(std::size_t at, std::size_t count, std::size_t firstNew, std::size_t newCount);
   std::int64_t FindInText(std::string_view tag);
 
   // A lookup kept through the edits that cannot change its answer: the steps ask for the same
   // tag several times in a row, and for "<eor>" at every appended field.
   struct Lookup {
-    std::string tag;
+    char tag[16] = {};
+    std::size_t size = 0;
     std::int64_t position = 0;
     bool valid = false;
+    [[nodiscard]] bool Holds(std::string_view asked) const {
+      if (!valid || size != asked.size()) return false;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (tag[i] != asked[i]) return false;
+      }
+      return true;
+    }
+    [[nodiscard]] std::string_view Tag() const { return {tag, size}; }
   };
   Lookup& SlotFor(std::string_view tag) {
     return tag.size() == 5 && tag[1] == 'e' && tag[2] == 'o' ? end_ : last_;
@@ -110,7 +119,7 @@ class RecordEditor {
   std::string& text_;
   TagIndex& index_;
   std::string& pending_;                  // goes in front of the end tag
-  std::vector<std::size_t>& pendingLts_;  // its "<" outside values
+  std::vector<TagIndex::Entry>& pendingLts_;  // its "<" outside values
   std::size_t anchor_ = 0;                // 0-based place of that end tag in text_
   bool pendingHasEnd_ = false;            // an "<eor>" stands in the pending text itself
   Lookup end_;

@@ -113,7 +113,7 @@ class Run {
           record += ' ';
         }
       }
-      const std::size_t eor = FindNoCase(line, "<eor>", from);
+      const std::size_t eor = FindEndTag(line, from);
       if (eor == std::string_view::npos) {
         record.append(line.substr(from));
         break;
@@ -207,7 +207,7 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   SourceScan scan;
   try {
     const auto input = files.OpenRead(source);
-    scan = ScanSource(*input);
+    scan = ScanSource(*input, progress.Shown());
   } catch (const Error&) {
     throw Error("Cannot open file " + source);
   }

@@ -29,6 +29,8 @@ class ProgressSink {
   virtual void SetMaximum(std::int64_t maximum) = 0;
   virtual void SetPosition(std::int64_t position) = 0;
   virtual void SetVisible(bool visible) = 0;
+  // A sink that shows nothing spares the run counting the source's lines.
+  [[nodiscard]] virtual bool Shown() const { return true; }
 };
 
 class NoProgress final : public ProgressSink {
@@ -36,6 +38,7 @@ class NoProgress final : public ProgressSink {
   void SetMaximum(std::int64_t) override {}
   void SetPosition(std::int64_t) override {}
   void SetVisible(bool) override {}
+  [[nodiscard]] bool Shown() const override { return false; }
 };
 
 // The two operator checks, in their order; the message of the first that fails, else empty.

@@ -168,6 +168,18 @@ bool TagIndex::InsertedBefore(std::string_view text, std::size_t at, std::size_t
   return true;
 }
 
+bool TagIndex::InsertedEntries(std::size_t at, std::size_t length,
+                               const std::vector<Entry>& inserted, std::size_t& firstNew) {
+  const std::size_t k = EntryAfterTag(entries_, at);
+  if (k == entries_.size()) return false;
+  for (std::size_t i = k; i < entries_.size(); ++i) entries_[i].at += length;
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(k), inserted.begin(),
+                  inserted.end());
+  for (std::size_t i = k; i < k + inserted.size(); ++i) entries_[i].at += at;
+  firstNew = k;
+  return true;
+}
+
 std::size_t TagIndex::Find(std::string_view text, std::string_view lowerTag) const {
   // Every entry starts with "<"; the next character tells most of them apart.
   const char second = lowerTag.size() > 1 ? lowerTag[1] : '\0';

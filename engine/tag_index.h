@@ -42,6 +42,9 @@ class TagIndex {
   // value (a space, or whole field texts). Their entries are then firstNew and on.
   [[nodiscard]] bool InsertedBefore(std::string_view text, std::size_t at, std::size_t length,
                                     std::size_t& firstNew, std::size_t& newCount);
+  // The same, where the inserted bytes were already read into entries (at relative to them).
+  [[nodiscard]] bool InsertedEntries(std::size_t at, std::size_t length,
+                                     const std::vector<Entry>& inserted, std::size_t& firstNew);
   // First "<" outside values where lowerTag stands, any case; npos when none.
   [[nodiscard]] std::size_t Find(std::string_view text, std::string_view lowerTag) const;
   [[nodiscard]] const std::vector<Entry>& Entries() const { return entries_; }

@@ -53,6 +53,8 @@ std::size_t ForEachOutsideLt(std::string_view text, Visit&& visit);
 
 // A record text's first "<eor>", in any case; npos when none.
 [[nodiscard]] std::size_t FindEndOfRecord(std::string_view text);
+// The first "<eor>", in any case, at or after from; npos when none.
+[[nodiscard]] std::size_t FindEndTag(std::string_view text, std::size_t from);
 
 namespace detail {
 

@@ -1,5 +1,6 @@
 #include "engine/tag_index.h"
 #include "engine/tag_scan.h"
+#include "engine/text.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,20 @@ TEST(TagIndex, RandomGrowthAgreesWithAFreshScan) {
       ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
       ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
     }
+  }
+}
+
+TEST(TagScan, FindEndTagFindsTheFirstEndTagInAnyCase) {
+  std::mt19937 random(99);
+  const std::string alphabet = "<<eEoOrR> x";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 70, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::size_t from = text.empty() ? 0 : random() % text.size();
+    const std::int64_t expected = SearchNoCase("<eor>", std::string_view(text).substr(from));
+    SCOPED_TRACE(text);
+    ASSERT_EQ(FindEndTag(text, from),
+              expected == 0 ? std::string_view::npos : from + static_cast<std::size_t>(expected - 1));
   }
 }
 
