@@ -3,7 +3,6 @@
 #include "engine/error.h"
 #include "engine/record_text.h"
 #include "engine/record_writer.h"
-#include "engine/tag_index.h"
 #include "engine/transform_steps.h"
 
 namespace qsomend {
@@ -23,8 +22,11 @@ void AddCounts(RunCounts& total, const RunCounts& part) {
 }  // namespace
 
 RecordWorkers::RecordWorkers(const OperatorSettings& settings, unsigned workers,
-                             std::size_t batchBytes)
-    : settings_(settings), workers_(workers), batchBytes_(batchBytes) {}
+                             std::size_t batchBytes, std::string band)
+    : settings_(settings), workers_(workers), batchBytes_(batchBytes), band_(std::move(band)) {
+  // Before the first batch stands the band the run started with.
+  bandAfter_[0] = band_;
+}
 
 RecordWorkers::~RecordWorkers() {
   {
@@ -32,11 +34,11 @@ RecordWorkers::~RecordWorkers() {
     stopping_ = true;
   }
   work_.notify_all();
+  done_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
-void RecordWorkers::Add(std::string_view text, const TagIndex& index, bool sound,
-                        std::string_view band) {
+void RecordWorkers::Add(std::string_view text, std::size_t end, const TagIndex& index) {
   if (!open_) {
     if (spare_.empty()) {
       open_ = std::make_unique<Batch>();
@@ -44,19 +46,16 @@ void RecordWorkers::Add(std::string_view text, const TagIndex& index, bool sound
       open_ = std::move(spare_.back());
       spare_.pop_back();
     }
+    open_->number = ++numbered_;
   }
   Item item;
   item.offset = open_->texts.size();
   item.size = text.size();
-  item.sound = sound;
-  if (sound) {
-    item.bandOffset = open_->bands.size();
-    item.bandSize = band.size();
-    open_->bands.append(band);
-    item.entries = open_->entries.size();
-    item.entryCount = index.Entries().size();
-    open_->entries.insert(open_->entries.end(), index.Entries().begin(), index.Entries().end());
-  }
+  item.end = end;
+  item.scanned = index.Scanned();
+  item.entries = open_->entries.size();
+  item.entryCount = index.Entries().size();
+  open_->entries.insert(open_->entries.end(), index.Entries().begin(), index.Entries().end());
   open_->texts.append(text);
   open_->items.push_back(item);
   if (open_->texts.size() < batchBytes_) return;
@@ -70,8 +69,8 @@ void RecordWorkers::Add(std::string_view text, const TagIndex& index, bool sound
 void RecordWorkers::ConvertHere() {
   std::unique_ptr<Batch> batch = std::move(open_);
   Convert(*batch, callerConversion_);
-  batch->done = true;
   const std::lock_guard lock(mutex_);
+  batch->done = true;
   inFlight_.push_back(std::move(batch));
 }
 
@@ -109,25 +108,47 @@ void RecordWorkers::Work() {
   }
 }
 
+bool RecordWorkers::BandAfter(std::uint64_t number, std::string& band) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return stopping_ || bandAfter_.count(number) != 0; });
+  if (stopping_) return false;
+  band = bandAfter_[number];
+  bandAfter_.erase(number);
+  return true;
+}
+
+void RecordWorkers::Publish(const Batch& batch) {
+  {
+    const std::lock_guard lock(mutex_);
+    bandAfter_[batch.number] = batch.band;
+  }
+  done_.notify_all();
+}
+
 void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
   EditorStorage storage;
   conversion.Counts = {};
+  bool bandKnown = false;  // the band of the batch before, once a record needed it
   batch.out.reserve(batch.texts.size() + batch.texts.size() / 4);
   for (const Item& item : batch.items) {
     conversion.RecordText.assign(batch.texts, item.offset, item.size);
+    const TagIndex::Entry* first = batch.entries.data() + item.entries;
+    storage.index.Resume(first, first + item.entryCount, item.scanned);
     try {
-      if (item.sound) {
-        conversion.BandText.assign(batch.bands, item.bandOffset, item.bandSize);
-        const TagIndex::Entry* first = batch.entries.data() + item.entries;
-        storage.index.Assign(first, first + item.entryCount, item.size);
-        RecordEditor record(conversion.RecordText, storage, true);
+      RecordEditor record(conversion.RecordText, storage, true);
+      if (ValuesAreSound(record.Text(), record.Index(), item.end)) {
+        // The band field, if any, decides; else the band from the records before.
+        if (!bandKnown && record.FindTag("<band:") == 0) {
+          if (!BandAfter(batch.number - 1, conversion.BandText)) return;
+        }
+        bandKnown = true;
         steps::ProcessComment(conversion, record, settings_);
         steps::ProcessNotes(conversion, record);
         steps::ProcessMode(conversion, record);
         WriteRecord(record.Text(), record.Index(), batch.out);
       } else {
         ++conversion.Counts.passedThrough;
-        WriteRecord(conversion.RecordText, batch.out);
+        WriteRecord(record.Text(), record.Index(), batch.out);
       }
     } catch (const Error& error) {
       batch.failed = true;
@@ -137,6 +158,10 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
     ++conversion.Counts.records;
   }
   batch.counts = conversion.Counts;
+  // A batch whose records never needed the band before it hands that band on unchanged.
+  if (!bandKnown && !batch.failed && !BandAfter(batch.number - 1, conversion.BandText)) return;
+  batch.band = conversion.BandText;
+  Publish(batch);
 }
 
 void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
@@ -165,9 +190,9 @@ void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
     }
     if (!batch->out.empty()) write(batch->out);
     AddCounts(counts, batch->counts);
+    band_ = batch->band;
     if (batch->failed) throw Error(batch->error);
     batch->texts.clear();
-    batch->bands.clear();
     batch->entries.clear();
     batch->items.clear();
     batch->out.clear();

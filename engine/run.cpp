@@ -35,7 +35,7 @@ class Run {
       : conversion_(conversion),
         output_(output),
         progress_(progress),
-        workers_(settings, workers, batchBytes),
+        workers_(settings, workers, batchBytes, conversion.BandText),
         write_([this](std::string_view bytes) {
           Finish();
           output_.Write(bytes);
@@ -82,6 +82,7 @@ class Run {
     } while (!reader.AtEnd());
     progress_.SetPosition(lines);
     workers_.Collect(write_, conversion_.Counts, true);
+    conversion_.BandText = workers_.Band();
 
     // A last record cut short keeps its text when it holds a field at all.
     std::string& record = conversion_.RecordText;
@@ -96,6 +97,8 @@ class Run {
     if (!buffer_.empty()) output_.Write(buffer_);
     buffer_.clear();
   }
+
+  [[nodiscard]] const std::string& Band() const { return workers_.Band(); }
 
  private:
   void Put(std::string_view line) {
@@ -112,11 +115,11 @@ class Run {
     for (;;) {
       if (record.empty()) {
         record += ' ';
-        storage_.index.Reset();
+        index_.Reset();
       } else {
-        storage_.index.Extend(record);
+        index_.Extend(record);
         // A line break inside a declared value is part of the value.
-        if (storage_.index.InsideValue() && !previousEnd_.empty()) {
+        if (index_.InsideValue() && !previousEnd_.empty()) {
           record += previousEnd_;
         } else {
           record += ' ';
@@ -138,26 +141,9 @@ class Run {
     previousEnd_ = lineEnd;
   }
 
-  // What the order of the records decides is settled here: whether a record may be
-  // converted, and the band in force for it. The rest goes to the workers.
   void Convert(std::size_t end) {
-    std::string& text = conversion_.RecordText;
-    bool sound = false;
-    {
-      RecordEditor record(text, storage_, true);
-      sound = ValuesAreSound(record.Text(), record.Index(), end);
-      if (sound) {
-        try {
-          steps::ReadBand(conversion_, record);
-        } catch (const Error&) {
-          // A record before this one may have failed first.
-          workers_.Collect(write_, conversion_.Counts, true);
-          throw;
-        }
-      }
-    }
-    workers_.Add(text, storage_.index, sound, conversion_.BandText);
-    text.clear();
+    workers_.Add(conversion_.RecordText, end, index_);
+    conversion_.RecordText.clear();
     workers_.Collect(write_, conversion_.Counts, false);
   }
 
@@ -174,7 +160,7 @@ class Run {
   RecordWorkers workers_;
   std::function<void(std::string_view)> write_;
   std::string buffer_;
-  EditorStorage storage_;  // its index follows the record being gathered
+  TagIndex index_;  // follows the record being gathered
   std::string_view previousEnd_;  // always one of the reader's static line ends
 };
 
@@ -243,9 +229,15 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
                              : cores > 1          ? cores
                                                   : 0;
     Run run(conversion, settings, *output, progress, workers, request.batchBytes);
-    run.CopyHeader(reader);
-    run.RecordLoop(reader);
-    run.Finish();
+    try {
+      run.CopyHeader(reader);
+      run.RecordLoop(reader);
+      run.Finish();
+    } catch (...) {
+      // The band carries on to the next run as it stood at the failing record.
+      conversion.BandText = run.Band();
+      throw;
+    }
     // The output can always be made again from the source, which is never written: waiting
     // for the disk here would double the time of a large conversion.
     output->CloseUnsynced();

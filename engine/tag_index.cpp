@@ -18,10 +18,10 @@ void TagIndex::Reset() {
   owed_ = 0;
 }
 
-void TagIndex::Assign(const Entry* first, const Entry* last, std::size_t size) {
+void TagIndex::Resume(const Entry* first, const Entry* last, Progress scanned) {
   entries_.assign(first, last);
-  position_ = size;
-  owed_ = 0;
+  position_ = scanned.position;
+  owed_ = scanned.owed;
 }
 
 void TagIndex::Extend(std::string_view text) {

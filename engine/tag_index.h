@@ -27,8 +27,13 @@ class TagIndex {
   // appended, a tag cut short by the end waiting for more; Finish treats the text as complete.
   // Reset + Extend + Finish gives what Build gives.
   void Reset();
-  // Takes the entries of a complete scan of a text of size bytes, made elsewhere.
-  void Assign(const Entry* first, const Entry* last, std::size_t size);
+  // How far a growing text has been scanned, to go on elsewhere with Resume.
+  struct Progress {
+    std::size_t position = 0;
+    std::uint64_t owed = 0;
+  };
+  [[nodiscard]] Progress Scanned() const { return {position_, owed_}; }
+  void Resume(const Entry* first, const Entry* last, Progress scanned);
   void Extend(std::string_view text);
   void Finish(std::string_view text);
   // The text so far ends inside a declared value that is owed more bytes.

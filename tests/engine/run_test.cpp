@@ -294,16 +294,20 @@ TEST_F(RunTest, WorkersGiveTheSameOutputAsOneThread) {
   WriteFile("log.adi", MixedLog(7, 3000));
   std::string outputs[2];
   RunCounts counts[2];
+  std::string bands[2];
   for (int run = 0; run < 2; ++run) {
     Conversion conversion;
+    conversion.BandText = "17";
     RunRequest request{Path("log.adi"), Path(run == 0 ? "one.adi" : "many.adi")};
     request.workers = run == 0 ? 0 : 2;
     request.batchBytes = run == 0 ? 1 << 20 : 700;
     const RunResult result = RunConversion(conversion, request, settings_, progress_);
     outputs[run] = ReadFile(result.outputPath);
     counts[run] = result.counts;
+    bands[run] = conversion.BandText;
   }
   EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_EQ(bands[0], bands[1]);
   EXPECT_EQ(counts[0].records, 3000U);
   EXPECT_EQ(counts[1].records, counts[0].records);
   EXPECT_EQ(counts[1].frequency, counts[0].frequency);
@@ -324,6 +328,7 @@ TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
       {"worker's error first", "<mode:x>PSK ", "<band:>20M ", "'x' is not a valid integer value"},
   };
   for (const Row& row : rows) {
+    std::string bands[2];
     std::string log = MixedLog(9, 2000);
     log.insert(log.find("<call:5>QX3ABC", log.size() / 2), row.late);
     log.insert(log.find("<call:5>QX7ABC", log.size() / 4), row.early);
@@ -337,8 +342,11 @@ TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
       request.batchBytes = 500;
       EXPECT_EQ(testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); }),
                 row.message);
+      bands[workers == 0 ? 0 : 1] = conversion.BandText;
       EXPECT_EQ(ReadFile(Path("log_new.adi")), "kept");
     }
+    EXPECT_EQ(bands[1], bands[0]) << row.name;
+    EXPECT_FALSE(bands[0].empty());
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
 }
