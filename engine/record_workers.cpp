@@ -38,7 +38,7 @@ RecordWorkers::~RecordWorkers() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void RecordWorkers::Add(std::string_view text, std::size_t end, const TagIndex& index) {
+bool RecordWorkers::Add(std::string_view text, std::size_t end, const TagIndex& index) {
   if (!open_) {
     if (spare_.empty()) {
       open_ = std::make_unique<Batch>();
@@ -58,12 +58,13 @@ void RecordWorkers::Add(std::string_view text, std::size_t end, const TagIndex& 
   open_->entries.insert(open_->entries.end(), index.Entries().begin(), index.Entries().end());
   open_->texts.append(text);
   open_->items.push_back(item);
-  if (open_->texts.size() < batchBytes_) return;
+  if (open_->texts.size() < batchBytes_) return false;
   if (workers_ > 0) {
     Submit();
   } else {
     ConvertHere();
   }
+  return true;
 }
 
 void RecordWorkers::ConvertHere() {

@@ -35,8 +35,9 @@ class RecordWorkers {
   RecordWorkers& operator=(const RecordWorkers&) = delete;
 
   // Adds a record whose text ends at its first "<eor>" (at end), with the index of its text as
-  // far as it was scanned while the record was gathered.
-  void Add(std::string_view text, std::size_t end, const TagIndex& index);
+  // far as it was scanned while the record was gathered. True when that closed a batch, so
+  // that output may be ready to collect.
+  bool Add(std::string_view text, std::size_t end, const TagIndex& index);
   // Hands finished output to write, in order, and adds up the counts. With all, converts
   // what is still open and waits for every batch. Throws Error for the first record, in
   // record order, whose conversion failed; nothing after it is handed out.

@@ -142,9 +142,9 @@ class Run {
   }
 
   void Convert(std::size_t end) {
-    workers_.Add(conversion_.RecordText, end, index_);
+    const bool closed = workers_.Add(conversion_.RecordText, end, index_);
     conversion_.RecordText.clear();
-    workers_.Collect(write_, conversion_.Counts, false);
+    if (closed) workers_.Collect(write_, conversion_.Counts, false);
   }
 
   void Write() {
