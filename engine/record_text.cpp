@@ -136,8 +136,8 @@ bool RecordEditor::AddPending(std::string_view piece) {
       pendingLts_.resize(pendingLts_.size() - added);
       return false;
     }
-    pendingLts_.push_back({base + i, parse == TagParse::kTag ? tag.length : 0,
-                           parse == TagParse::kTag ? tag.valueLength : 0});
+    pendingLts_.push_back(TagIndex::MakeEntry(piece, i, parse, tag));
+    pendingLts_.back().at += base;
     ++added;
     if (StartsWithNoCase(piece, i, "<eor>")) pendingHasEnd_ = true;
     i += parse == TagParse::kTag ? tag.length + static_cast<std::size_t>(tag.valueLength) : 1;

@@ -17,9 +17,13 @@ class TagIndex {
  public:
   struct Entry {
     std::size_t at = 0;             // 0-based position of the "<"
-    std::size_t tagLength = 0;      // 0: this "<" starts no field tag
     std::uint64_t valueLength = 0;  // declared, at most kHugeLength
+    std::uint32_t tagLength = 0;    // 0: this "<" starts no field tag
+    char second = '\0';             // the character after the "<", A-Z folded
   };
+  // The entry for a "<" at text[at], as a parse of it found it.
+  [[nodiscard]] static Entry MakeEntry(std::string_view text, std::size_t at, TagParse parse,
+                                       const FieldTag& tag);
 
   void Build(std::string_view text);
 

@@ -188,5 +188,21 @@ TEST(TagScan, FindEndTagFindsTheFirstEndTagInAnyCase) {
   }
 }
 
+TEST(TagScan, CountLtCountsEveryLessThanSign) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 5000, 'x');
+    std::size_t expected = 0;
+    for (char& c : text) {
+      if (random() % 7 == 0) {
+        c = '<';
+        ++expected;
+      }
+    }
+    ASSERT_EQ(CountLt(text), expected);
+  }
+  EXPECT_EQ(CountLt(std::string(300 * 16, '<')), 300U * 16);
+}
+
 }  // namespace
 }  // namespace qsomend
