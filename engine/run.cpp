@@ -148,7 +148,9 @@ class Run {
   }
 
   void Write() {
-    WriteRecord(conversion_.RecordText, buffer_);
+    // The index followed the text as it was gathered: finish it rather than scan it again.
+    index_.Finish(conversion_.RecordText);
+    WriteRecord(conversion_.RecordText, index_, buffer_);
     conversion_.RecordText.clear();
     ++conversion_.Counts.records;
     if (buffer_.size() >= kFlushSize) Finish();
