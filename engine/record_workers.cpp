@@ -1,6 +1,5 @@
 #include "engine/record_workers.h"
 
-#include "engine/error.h"
 #include "engine/record_text.h"
 #include "engine/record_writer.h"
 #include "engine/transform_steps.h"
@@ -151,16 +150,16 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
         ++conversion.Counts.passedThrough;
         WriteRecord(record.Text(), record.Index(), batch.out);
       }
-    } catch (const Error& error) {
-      batch.failed = true;
-      batch.error = error.Message();
+    } catch (...) {
+      // Handed to the gathering thread, which throws it in its turn.
+      batch.failure = std::current_exception();
       break;
     }
     ++conversion.Counts.records;
   }
   batch.counts = conversion.Counts;
   // A batch whose records never needed the band before it hands that band on unchanged.
-  if (!bandKnown && !batch.failed && !BandAfter(batch.number - 1, conversion.BandText)) return;
+  if (!bandKnown && !batch.failure && !BandAfter(batch.number - 1, conversion.BandText)) return;
   batch.band = conversion.BandText;
   Publish(batch);
 }
@@ -192,11 +191,12 @@ void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
     if (!batch->out.empty()) write(batch->out);
     AddCounts(counts, batch->counts);
     band_ = batch->band;
-    if (batch->failed) throw Error(batch->error);
+    if (batch->failure) std::rethrow_exception(batch->failure);
     batch->texts.clear();
     batch->entries.clear();
     batch->items.clear();
     batch->out.clear();
+    batch->failure = nullptr;
     batch->done = false;
     spare_.push_back(std::move(batch));
   }

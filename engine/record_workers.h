@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,8 +63,7 @@ class RecordWorkers {
     std::string out;
     RunCounts counts;
     std::string band;  // in force after the batch
-    bool failed = false;
-    std::string error;
+    std::exception_ptr failure;  // what the first failing record threw
     bool done = false;
   };
 
