@@ -20,73 +20,115 @@ void WriteRecord(std::string& recordText, std::string& out) {
   recordText.clear();
 }
 
-void WriteRecord(std::string_view source, const TagIndex& index, std::string& out) {
-  // Plan the collapse: for each "<" outside values, the spaces in front of it that go and
-  // where it then stands. Spaces that end a value are the value's and stay.
-  struct Lt {
-    std::size_t at;         // in the record text
-    std::size_t collapsed;  // in the collapsed text
-    std::size_t dropFrom;
-    std::size_t dropCount;
-  };
-  thread_local std::vector<Lt> lts;
-  lts.clear();
-  std::size_t dropped = 0;
-  std::size_t valueEnd = 0;  // end of the last value seen
-  std::size_t previous = 0;  // just past the last "<"
-  for (const TagIndex::Entry& entry : index.Entries()) {
-    const std::size_t at = entry.at;
-    const std::size_t floor = valueEnd > previous ? valueEnd : previous;
-    std::size_t spaces = at;
-    while (spaces > floor && source[spaces - 1] == ' ') --spaces;
-    const std::size_t drop = at - spaces >= 2 ? at - spaces - 1 : 0;
-    dropped += drop;
-    lts.push_back({at, at - dropped, spaces, drop});
-    previous = at + 1;
+namespace {
+
+// Walks the "<" outside values in order and tells, for each, how many spaces in front of it
+// the collapse drops: a run of two or more spaces outside values keeps its last one. Spaces
+// that end a value are the value's. Nothing is stored, so a record of millions of fields
+// needs no memory beyond its index.
+class Collapse {
+ public:
+  Collapse(std::string_view source, const std::vector<TagIndex::Entry>& entries)
+      : source_(source), entries_(entries) {}
+
+  [[nodiscard]] bool Done() const { return next_ >= entries_.size(); }
+  [[nodiscard]] std::size_t NextAt() const { return entries_[next_].at; }
+  // Moves to the next "<"; its place, where its drop starts and how long it is.
+  void Step() {
+    const TagIndex::Entry& entry = entries_[next_++];
+    at_ = entry.at;
+    const std::size_t floor = valueEnd_ > previous_ ? valueEnd_ : previous_;
+    std::size_t spaces = at_;
+    while (spaces > floor && source_[spaces - 1] == ' ') --spaces;
+    dropFrom_ = spaces;
+    drop_ = at_ - spaces >= 2 ? at_ - spaces - 1 : 0;
+    dropped_ += drop_;
+    previous_ = at_ + 1;
     if (entry.tagLength > 0) {
-      const std::size_t start = at + entry.tagLength;
-      const std::size_t rest = source.size() - start;
-      valueEnd = start + static_cast<std::size_t>(entry.valueLength < rest ? entry.valueLength : rest);
+      const std::size_t start = at_ + entry.tagLength;
+      const std::size_t rest = source_.size() - start;
+      valueEnd_ = start + static_cast<std::size_t>(entry.valueLength < rest ? entry.valueLength : rest);
     }
   }
-  const std::size_t length = source.size() - dropped;
+  [[nodiscard]] std::size_t At() const { return at_; }
+  [[nodiscard]] std::size_t Collapsed() const { return at_ - dropped_; }
+  [[nodiscard]] std::size_t DropFrom() const { return dropFrom_; }
+  [[nodiscard]] std::size_t Drop() const { return drop_; }
+  [[nodiscard]] std::size_t Dropped() const { return dropped_; }
 
-  // Copies the record text from..to into out, leaving out the planned drops.
-  std::size_t drop = 0;
-  const auto put = [&](std::size_t from, std::size_t to) {
-    while (drop < lts.size() && lts[drop].dropFrom < to) {
-      const Lt& lt = lts[drop++];
-      if (lt.dropCount == 0 || lt.dropFrom < from) continue;
-      out.append(source.substr(from, lt.dropFrom - from));
-      from = lt.dropFrom + lt.dropCount;
+ private:
+  std::string_view source_;
+  const std::vector<TagIndex::Entry>& entries_;
+  std::size_t next_ = 0;
+  std::size_t at_ = 0;
+  std::size_t dropFrom_ = 0;
+  std::size_t drop_ = 0;
+  std::size_t dropped_ = 0;
+  std::size_t valueEnd_ = 0;
+  std::size_t previous_ = 0;
+};
+
+}  // namespace
+
+void WriteRecord(std::string_view source, const TagIndex& index, std::string& out) {
+  const auto& entries = index.Entries();
+  // First the collapsed length, then the cuts, then the bytes: three walks, no storage.
+  std::size_t length = source.size();
+  {
+    Collapse walk(source, entries);
+    while (!walk.Done()) walk.Step();
+    length -= walk.Dropped();
+  }
+
+  // Cut: the first n + 1 characters, then on to the next "<" outside values. Each line ends
+  // in front of a "<" (by its place in the record text), or at the end.
+  std::size_t ends[3];
+  {
+    Collapse walk(source, entries);
+    std::size_t start = 0;  // in the collapsed text
+    bool exhausted = false;
+    std::size_t k = 4;
+    for (std::size_t& end : ends) {
+      if (!exhausted) {
+        const std::size_t n = (length - start) / k;
+        bool found = false;
+        while (!walk.Done()) {
+          walk.Step();
+          if (walk.Collapsed() >= start + n + 1) {
+            found = true;
+            break;
+          }
+        }
+        exhausted = !found;
+        end = found ? walk.At() : source.size();
+        start = found ? walk.Collapsed() : length;
+      } else {
+        end = source.size();
+      }
+      --k;
     }
-    out.append(source.substr(from, to - from));
-  };
+  }
 
-  // Cut: the first n + 1 characters, then on to the next "<" outside values.
-  std::size_t start = 0;      // in the collapsed text
-  std::size_t sourceAt = 0;   // the same place in the record text
-  std::size_t next = 0;       // index into lts
-  bool exhausted = false;
-  for (const std::size_t k : {4U, 3U, 2U}) {
+  // Copy out, leaving out the dropped spaces: those in front of each "<" up to the line's end.
+  Collapse walk(source, entries);
+  std::size_t from = 0;
+  for (int line = 0; line < 4; ++line) {
+    const std::size_t to = line < 3 ? ends[line] : source.size();
     const std::size_t lineStart = out.size();
-    if (k != 4) out.append(kIndent);
-    if (!exhausted) {
-      const std::size_t n = (length - start) / k;
-      while (next < lts.size() && lts[next].collapsed < start + n + 1) ++next;
-      exhausted = next >= lts.size();
-      const std::size_t sourceEnd = exhausted ? source.size() : lts[next].at;
-      put(sourceAt, sourceEnd);
-      start = exhausted ? length : lts[next].collapsed;
-      sourceAt = sourceEnd;
+    if (line > 0) out.append(kIndent);
+    std::size_t at = from;
+    while (!walk.Done() && walk.NextAt() <= to) {
+      walk.Step();
+      if (walk.Drop() == 0) continue;
+      out.append(source.substr(at, walk.DropFrom() - at));
+      at = walk.DropFrom() + walk.Drop();
     }
+    if (at < to) out.append(source.substr(at, to - at));
     // Line 1 starts at the record's first field, without the space in front of it.
-    if (k == 4 && out.size() > lineStart && out[lineStart] == ' ') out.erase(lineStart, 1);
+    if (line == 0 && out.size() > lineStart && out[lineStart] == ' ') out.erase(lineStart, 1);
     out.append(kLineEnd);
+    from = to;
   }
-  out.append(kIndent);
-  put(sourceAt, source.size());
-  out.append(kLineEnd);
 }
 
 }  // namespace qsomend
