@@ -2,18 +2,20 @@
 //
 // Records are gathered from the source's lines: each line is added after one space (or,
 // inside a value still owed bytes, after its own line-end bytes), and a record text ends at
-// its first "<eor>". Memory stays bounded by the largest record, never by the file.
+// its first "<eor>". Gathered records are converted by RecordWorkers, on other cores where
+// the machine has them. Memory stays bounded by the largest record, never by the file.
 #include "engine/run.h"
+
+#include <thread>
 
 #include "engine/error.h"
 #include "engine/line_reader.h"
 #include "engine/record_workers.h"
 #include "engine/record_writer.h"
 #include "engine/source_scan.h"
+#include "engine/tag_index.h"
 #include "engine/tag_scan.h"
 #include "engine/text.h"
-#include "engine/tag_index.h"
-#include "engine/transform_steps.h"
 
 namespace qsomend {
 namespace {
@@ -22,10 +24,9 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kFlushSize = 1 << 20;
 constexpr std::uint64_t kProgressStep = 1 << 16;
 
-std::size_t FindNoCase(std::string_view text, std::string_view lowerPattern, std::size_t from) {
-  if (from >= text.size()) return std::string_view::npos;
-  const std::int64_t found = SearchNoCase(lowerPattern, text.substr(from));
-  return found == 0 ? std::string_view::npos : from + static_cast<std::size_t>(found - 1);
+std::size_t FindNoCase(std::string_view text, std::string_view lowerPattern) {
+  const std::int64_t found = SearchNoCase(lowerPattern, text);
+  return found == 0 ? std::string_view::npos : static_cast<std::size_t>(found - 1);
 }
 
 class Run {
@@ -46,7 +47,7 @@ class Run {
   void CopyHeader(LineReader& reader) {
     for (;;) {
       const std::string_view line = reader.ReadLine();
-      const std::size_t end = FindNoCase(line, "<eoh>", 0);
+      const std::size_t end = FindNoCase(line, "<eoh>");
       if (end == std::string_view::npos) {
         Put(line);
         // The source was checked for a header end; one that vanished since is no header.
