@@ -24,15 +24,13 @@ namespace {
 
 // Walks the "<" outside values in order and tells, for each, how many spaces in front of it
 // the collapse drops: a run of two or more spaces outside values keeps its last one. Spaces
-// that end a value are the value's. Nothing is stored, so a record of millions of fields
-// needs no memory beyond its index.
+// that end a value are the value's.
 class Collapse {
  public:
   Collapse(std::string_view source, const std::vector<TagIndex::Entry>& entries)
       : source_(source), entries_(entries) {}
 
   [[nodiscard]] bool Done() const { return next_ >= entries_.size(); }
-  [[nodiscard]] std::size_t NextAt() const { return entries_[next_].at; }
   // Moves to the next "<"; its place, where its drop starts and how long it is.
   void Step() {
     const TagIndex::Entry& entry = entries_[next_++];
@@ -51,7 +49,6 @@ class Collapse {
     }
   }
   [[nodiscard]] std::size_t At() const { return at_; }
-  [[nodiscard]] std::size_t Collapsed() const { return at_ - dropped_; }
   [[nodiscard]] std::size_t DropFrom() const { return dropFrom_; }
   [[nodiscard]] std::size_t Drop() const { return drop_; }
   [[nodiscard]] std::size_t Dropped() const { return dropped_; }
@@ -72,56 +69,58 @@ class Collapse {
 
 void WriteRecord(std::string_view source, const TagIndex& index, std::string& out) {
   const auto& entries = index.Entries();
-  // First the collapsed length, then the cuts, then the bytes: three walks, no storage.
+  // The drops, in order: few in a record, where the conversion cut fields out.
+  struct Dropped {
+    std::size_t at;  // of the "<" they stand in front of
+    std::size_t from;
+    std::size_t count;
+  };
+  thread_local std::vector<Dropped> drops;
+  drops.clear();
   std::size_t length = source.size();
-  {
-    Collapse walk(source, entries);
-    while (!walk.Done()) walk.Step();
-    length -= walk.Dropped();
+  for (Collapse walk(source, entries); !walk.Done();) {
+    walk.Step();
+    if (walk.Drop() > 0) drops.push_back({walk.At(), walk.DropFrom(), walk.Drop()});
+    if (walk.Done()) length -= walk.Dropped();
   }
 
   // Cut: the first n + 1 characters, then on to the next "<" outside values. Each line ends
   // in front of a "<" (by its place in the record text), or at the end.
   std::size_t ends[3];
   {
-    Collapse walk(source, entries);
-    std::size_t start = 0;  // in the collapsed text
-    bool exhausted = false;
+    std::size_t next = 0;     // entry
+    std::size_t drop = 0;     // drops passed
+    std::size_t passed = 0;   // bytes they dropped
+    std::size_t start = 0;    // in the collapsed text
     std::size_t k = 4;
     for (std::size_t& end : ends) {
-      if (!exhausted) {
-        const std::size_t n = (length - start) / k;
-        bool found = false;
-        while (!walk.Done()) {
-          walk.Step();
-          if (walk.Collapsed() >= start + n + 1) {
-            found = true;
-            break;
-          }
+      end = source.size();
+      const std::size_t n = (length - start) / k--;
+      for (; next < entries.size(); ++next) {
+        const std::size_t at = entries[next].at;
+        for (; drop < drops.size() && drops[drop].at <= at; ++drop) passed += drops[drop].count;
+        if (at - passed >= start + n + 1) {
+          end = at;
+          start = at - passed;
+          ++next;
+          break;
         }
-        exhausted = !found;
-        end = found ? walk.At() : source.size();
-        start = found ? walk.Collapsed() : length;
-      } else {
-        end = source.size();
       }
-      --k;
+      if (end == source.size()) start = length;
     }
   }
 
-  // Copy out, leaving out the dropped spaces: those in front of each "<" up to the line's end.
-  Collapse walk(source, entries);
+  // Copy out, leaving out the drops in front of each "<" up to the line's end.
+  std::size_t drop = 0;
   std::size_t from = 0;
   for (int line = 0; line < 4; ++line) {
     const std::size_t to = line < 3 ? ends[line] : source.size();
     const std::size_t lineStart = out.size();
     if (line > 0) out.append(kIndent);
     std::size_t at = from;
-    while (!walk.Done() && walk.NextAt() <= to) {
-      walk.Step();
-      if (walk.Drop() == 0) continue;
-      out.append(source.substr(at, walk.DropFrom() - at));
-      at = walk.DropFrom() + walk.Drop();
+    for (; drop < drops.size() && drops[drop].at <= to; ++drop) {
+      out.append(source.substr(at, drops[drop].from - at));
+      at = drops[drop].from + drops[drop].count;
     }
     if (at < to) out.append(source.substr(at, to - at));
     // Line 1 starts at the record's first field, without the space in front of it.
