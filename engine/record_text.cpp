@@ -125,6 +125,17 @@ bool RecordEditor::StartPending(std::int64_t e) {
 
 bool RecordEditor::AddPending(std::string_view piece) {
   const std::size_t base = pending_.size();
+  // A field text as FieldText builds it: one tag, its value, one space.
+  if (!piece.empty() && piece[0] == '<') {
+    FieldTag tag;
+    if (ParseFieldTag(piece, 0, tag) == TagParse::kTag &&
+        tag.length + tag.valueLength + 1 == piece.size() && piece.back() == ' ') {
+      pendingLts_.push_back(TagIndex::MakeEntry(piece, 0, TagParse::kTag, tag));
+      pendingLts_.back().at += base;
+      pending_.append(piece);
+      return true;
+    }
+  }
   std::size_t added = 0;
   for (std::size_t i = 0; i < piece.size();) {
     i = FindLt(piece, i);

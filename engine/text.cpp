@@ -39,11 +39,11 @@ std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) 
     }
     return 0;
   }
-  const char firstUpper = firstIsLetter ? static_cast<char>(first - 'a' + 'A') : first;
+  // Setting bit 5 turns A-Z into a-z; the few other bytes it lets through are checked whole.
   const std::size_t last = text.size() - lowerPattern.size();
+  const char* data = text.data();
   for (std::size_t i = 0; i <= last; ++i) {
-    const char c = text[i];
-    if (c != first && c != firstUpper) continue;
+    if ((data[i] | 0x20) != first) continue;
     if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
   }
   return 0;
