@@ -1,5 +1,6 @@
 #include "engine/record_writer.h"
 
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -110,24 +111,37 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
     }
   }
 
-  // Copy out, leaving out the drops in front of each "<" up to the line's end.
+  // Copy out, leaving out the drops in front of each "<" up to the line's end. Line 1 starts
+  // at the record's first field, without the space in front of it: the collapsed text starts
+  // with a space exactly when the record text does.
+  std::size_t skip = !source.empty() && source[0] == ' ' ? 1 : 0;
+  const std::size_t base = out.size();
+  out.resize(base + length - skip + 3 * kIndent.size() + 4 * kLineEnd.size());
+  char* to = out.data() + base;
+  const auto put = [&](std::string_view piece) {
+    if (skip > 0 && !piece.empty()) {
+      piece.remove_prefix(1);
+      skip = 0;
+    }
+    std::char_traits<char>::copy(to, piece.data(), piece.size());
+    to += piece.size();
+  };
   std::size_t drop = 0;
   std::size_t from = 0;
   for (int line = 0; line < 4; ++line) {
-    const std::size_t to = line < 3 ? ends[line] : source.size();
-    const std::size_t lineStart = out.size();
-    if (line > 0) out.append(kIndent);
+    const std::size_t end = line < 3 ? ends[line] : source.size();
+    if (line > 0) put(kIndent);
     std::size_t at = from;
-    for (; drop < drops.size() && drops[drop].at <= to; ++drop) {
-      out.append(source.substr(at, drops[drop].from - at));
+    for (; drop < drops.size() && drops[drop].at <= end; ++drop) {
+      put(source.substr(at, drops[drop].from - at));
       at = drops[drop].from + drops[drop].count;
     }
-    if (at < to) out.append(source.substr(at, to - at));
-    // Line 1 starts at the record's first field, without the space in front of it.
-    if (line == 0 && out.size() > lineStart && out[lineStart] == ' ') out.erase(lineStart, 1);
-    out.append(kLineEnd);
-    from = to;
+    if (at < end) put(source.substr(at, end - at));
+    skip = 0;
+    put(kLineEnd);
+    from = end;
   }
+  assert(to == out.data() + out.size());
 }
 
 }  // namespace qsomend
