@@ -125,37 +125,78 @@ void RecordWorkers::Publish(const Batch& batch) {
   done_.notify_all();
 }
 
+RecordWorkers::Outcome RecordWorkers::ConvertOne(Conversion& conversion, EditorStorage& storage,
+                                                 std::size_t end,
+                                                 const std::function<bool()>& bandBefore,
+                                                 std::string& out) {
+  RecordEditor record(conversion.RecordText, storage, true);
+  const bool sound = ValuesAreSound(record.Text(), record.Index(), end);
+  if (sound) {
+    // The band field, if any, decides; else the band from the records before.
+    if (record.FindTag("<band:") == 0 && !bandBefore()) return Outcome::kStopped;
+    steps::ProcessComment(conversion, record, settings_);
+    steps::ProcessNotes(conversion, record);
+    steps::ProcessMode(conversion, record);
+  } else {
+    ++conversion.Counts.passedThrough;
+  }
+  WriteRecord(record.Text(), record.Index(), out);
+  ++conversion.Counts.records;
+  return sound ? Outcome::kConverted : Outcome::kCopied;
+}
+
+void RecordWorkers::ConvertAlone(std::string& text, std::size_t end, TagIndex& index,
+                                 const std::function<void(std::string_view)>& write,
+                                 RunCounts& counts) {
+  Collect(write, counts, true);
+  Conversion& conversion = callerConversion_;
+  conversion.Counts = {};
+  conversion.BandText = band_;
+  conversion.RecordText.swap(text);
+  EditorStorage storage;
+  storage.index = std::move(index);
+  std::string out;
+  try {
+    (void)ConvertOne(conversion, storage, end, [] { return true; }, out);
+  } catch (...) {
+    band_ = conversion.BandText;
+    throw;
+  }
+  band_ = conversion.BandText;
+  conversion.RecordText.clear();
+  {
+    // The next batch takes its band from here, not from the batch before this record.
+    const std::lock_guard lock(mutex_);
+    bandAfter_[numbered_] = band_;
+  }
+  write(out);
+  AddCounts(counts, conversion.Counts);
+}
+
 void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
   EditorStorage storage;
   conversion.Counts = {};
   bool bandKnown = false;  // the band of the batch before, once a record needed it
+  const auto bandBefore = [&] {
+    if (!bandKnown && !BandAfter(batch.number - 1, conversion.BandText)) return false;
+    bandKnown = true;
+    return true;
+  };
   batch.out.reserve(batch.texts.size() + batch.texts.size() / 4);
   for (const Item& item : batch.items) {
     conversion.RecordText.assign(batch.texts, item.offset, item.size);
     const TagIndex::Entry* first = batch.entries.data() + item.entries;
     storage.index.Resume(first, first + item.entryCount, item.scanned);
     try {
-      RecordEditor record(conversion.RecordText, storage, true);
-      if (ValuesAreSound(record.Text(), record.Index(), item.end)) {
-        // The band field, if any, decides; else the band from the records before.
-        if (!bandKnown && record.FindTag("<band:") == 0) {
-          if (!BandAfter(batch.number - 1, conversion.BandText)) return;
-        }
-        bandKnown = true;
-        steps::ProcessComment(conversion, record, settings_);
-        steps::ProcessNotes(conversion, record);
-        steps::ProcessMode(conversion, record);
-        WriteRecord(record.Text(), record.Index(), batch.out);
-      } else {
-        ++conversion.Counts.passedThrough;
-        WriteRecord(record.Text(), record.Index(), batch.out);
-      }
+      const Outcome outcome = ConvertOne(conversion, storage, item.end, bandBefore, batch.out);
+      if (outcome == Outcome::kStopped) return;
+      // After a converted record the band before the batch no longer matters.
+      if (outcome == Outcome::kConverted) bandKnown = true;
     } catch (...) {
       // Handed to the gathering thread, which throws it in its turn.
       batch.failure = std::current_exception();
       break;
     }
-    ++conversion.Counts.records;
   }
   batch.counts = conversion.Counts;
   // A batch whose records never needed the band before it hands that band on unchanged.

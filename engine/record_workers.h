@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/record_text.h"
 #include "engine/tag_index.h"
 
 namespace qsomend {
@@ -39,6 +40,10 @@ class RecordWorkers {
   // far as it was scanned while the record was gathered. True when that closed a batch, so
   // that output may be ready to collect.
   bool Add(std::string_view text, std::size_t end, const TagIndex& index);
+  // Converts a record too large for a batch on the calling thread, after every record before
+  // it, without copying it: text and index are taken over.
+  void ConvertAlone(std::string& text, std::size_t end, TagIndex& index,
+                    const std::function<void(std::string_view)>& write, RunCounts& counts);
   // Hands finished output to write, in order, and adds up the counts. With all, converts
   // what is still open and waits for every batch. Throws Error for the first record, in
   // record order, whose conversion failed; nothing after it is handed out.
@@ -67,6 +72,9 @@ class RecordWorkers {
     bool done = false;
   };
 
+  enum class Outcome { kConverted, kCopied, kStopped };
+  Outcome ConvertOne(Conversion& conversion, EditorStorage& storage, std::size_t end,
+                     const std::function<bool()>& bandBefore, std::string& out);
   void Submit();
   void ConvertHere();
   void Work();

@@ -36,6 +36,7 @@ class Run {
       : conversion_(conversion),
         output_(output),
         progress_(progress),
+        batchBytes_(batchBytes),
         workers_(settings, workers, batchBytes, conversion.BandText),
         write_([this](std::string_view bytes) {
           Finish();
@@ -143,6 +144,12 @@ class Run {
   }
 
   void Convert(std::size_t end) {
+    // A record larger than a batch is not copied around: it is converted here, in its turn.
+    if (conversion_.RecordText.size() >= batchBytes_) {
+      workers_.ConvertAlone(conversion_.RecordText, end, index_, write_, conversion_.Counts);
+      conversion_.RecordText.clear();
+      return;
+    }
     const bool closed = workers_.Add(conversion_.RecordText, end, index_);
     conversion_.RecordText.clear();
     if (closed) workers_.Collect(write_, conversion_.Counts, false);
@@ -160,6 +167,7 @@ class Run {
   Conversion& conversion_;
   OutputFile& output_;
   ProgressSink& progress_;
+  std::size_t batchBytes_;
   RecordWorkers workers_;
   std::function<void(std::string_view)> write_;
   std::string buffer_;

@@ -269,7 +269,16 @@ TEST_F(RunTest, OutputPathCanBeGiven) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.txt", "other.adi"}));
 }
 
-// A log with every kind of record, in a seeded mix.
+// Where two long texts part, with a little of each around it.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "first difference at byte " + std::to_string(at) + ":\n  " + a.substr(from, 80) +
+         "\n  " + b.substr(from, 80);
+}
+
+// A log with every kind of record in a seeded mix, some with lengths that are wrong on purpose.
 std::string MixedLog(unsigned seed, int records) {
   std::mt19937 random(seed);
   const std::vector<std::string> bands = {"<band:3>20M ", "<band:3>40M ", "<band:4>160M ", "", "<band:2>2M "};
@@ -292,28 +301,34 @@ std::string MixedLog(unsigned seed, int records) {
 
 TEST_F(RunTest, WorkersGiveTheSameOutputAsOneThread) {
   WriteFile("log.adi", MixedLog(7, 3000));
-  std::string outputs[2];
-  RunCounts counts[2];
-  std::string bands[2];
-  for (int run = 0; run < 2; ++run) {
+  // One thread; workers with small batches; workers with batches so small that most records
+  // are too large for one and are converted alone, in their turn.
+  const std::size_t batchBytes[] = {1 << 20, 700, 90};
+  std::string outputs[3];
+  RunCounts counts[3];
+  std::string bands[3];
+  for (int run = 0; run < 3; ++run) {
     Conversion conversion;
     conversion.BandText = "17";
-    RunRequest request{Path("log.adi"), Path(run == 0 ? "one.adi" : "many.adi")};
+    RunRequest request{Path("log.adi"), Path("out" + std::to_string(run) + ".adi")};
     request.workers = run == 0 ? 0 : 2;
-    request.batchBytes = run == 0 ? 1 << 20 : 700;
+    request.batchBytes = batchBytes[run];
     const RunResult result = RunConversion(conversion, request, settings_, progress_);
     outputs[run] = ReadFile(result.outputPath);
     counts[run] = result.counts;
     bands[run] = conversion.BandText;
   }
-  EXPECT_EQ(outputs[0], outputs[1]);
-  EXPECT_EQ(bands[0], bands[1]);
   EXPECT_EQ(counts[0].records, 3000U);
-  EXPECT_EQ(counts[1].records, counts[0].records);
-  EXPECT_EQ(counts[1].frequency, counts[0].frequency);
-  EXPECT_EQ(counts[1].operators, counts[0].operators);
-  EXPECT_EQ(counts[1].passedThrough, counts[0].passedThrough);
   EXPECT_GT(counts[0].passedThrough, 0U);
+  for (int run = 1; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_TRUE(outputs[run] == outputs[0]) << FirstDifference(outputs[run], outputs[0]);
+    EXPECT_EQ(bands[run], bands[0]);
+    EXPECT_EQ(counts[run].records, counts[0].records);
+    EXPECT_EQ(counts[run].frequency, counts[0].frequency);
+    EXPECT_EQ(counts[run].operators, counts[0].operators);
+    EXPECT_EQ(counts[run].passedThrough, counts[0].passedThrough);
+  }
 }
 
 TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
@@ -334,15 +349,17 @@ TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
     log.insert(log.find("<call:5>QX7ABC", log.size() / 4), row.early);
     WriteFile("log.adi", log);
     WriteFile("log_new.adi", "kept");
-    for (const int workers : {0, 2}) {
-      SCOPED_TRACE(std::string(row.name) + " workers " + std::to_string(workers));
+    for (const std::size_t batch : {std::size_t{0}, std::size_t{500}, std::size_t{90}}) {
+      const int workers = batch == 0 ? 0 : 2;
+      SCOPED_TRACE(std::string(row.name) + " batch " + std::to_string(batch));
       Conversion conversion;
       RunRequest request{Path("log.adi"), {}};
       request.workers = workers;
-      request.batchBytes = 500;
+      request.batchBytes = batch == 0 ? 500 : batch;
       EXPECT_EQ(testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); }),
                 row.message);
-      bands[workers == 0 ? 0 : 1] = conversion.BandText;
+      bands[batch == 0 ? 0 : 1] = conversion.BandText;
+      EXPECT_EQ(bands[batch == 0 ? 0 : 1], bands[0]);
       EXPECT_EQ(ReadFile(Path("log_new.adi")), "kept");
     }
     EXPECT_EQ(bands[1], bands[0]) << row.name;
