@@ -128,12 +128,17 @@ void RecordWorkers::Publish(const Batch& batch) {
 RecordWorkers::Outcome RecordWorkers::ConvertOne(Conversion& conversion, EditorStorage& storage,
                                                  std::size_t end,
                                                  const std::function<bool()>& bandBefore,
-                                                 std::string& out) {
+                                                 bool& bandRead, std::string& out) {
   RecordEditor record(conversion.RecordText, storage, true);
   const bool sound = ValuesAreSound(record.Text(), record.Index(), end);
   if (sound) {
     // The band field, if any, decides; else the band from the records before.
-    if (record.FindTag("<band:") == 0 && !bandBefore()) return Outcome::kStopped;
+    if (record.FindTag("<band:") == 0) {
+      if (!bandBefore()) return Outcome::kStopped;
+    } else {
+      steps::ReadBand(conversion, record);
+      bandRead = true;
+    }
     steps::ProcessComment(conversion, record, settings_);
     steps::ProcessNotes(conversion, record);
     steps::ProcessMode(conversion, record);
@@ -156,8 +161,9 @@ void RecordWorkers::ConvertAlone(std::string& text, std::size_t end, TagIndex& i
   EditorStorage storage;
   storage.index = std::move(index);
   std::string out;
+  bool bandRead = false;
   try {
-    (void)ConvertOne(conversion, storage, end, [] { return true; }, out);
+    (void)ConvertOne(conversion, storage, end, [] { return true; }, bandRead, out);
   } catch (...) {
     band_ = conversion.BandText;
     throw;
@@ -188,10 +194,12 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
     const TagIndex::Entry* first = batch.entries.data() + item.entries;
     storage.index.Resume(first, first + item.entryCount, item.scanned);
     try {
-      const Outcome outcome = ConvertOne(conversion, storage, item.end, bandBefore, batch.out);
+      // Once a record has read its own band, the band before the batch no longer matters.
+      bool bandRead = false;
+      const Outcome outcome =
+          ConvertOne(conversion, storage, item.end, bandBefore, bandRead, batch.out);
+      bandKnown = bandKnown || bandRead;
       if (outcome == Outcome::kStopped) return;
-      // After a converted record the band before the batch no longer matters.
-      if (outcome == Outcome::kConverted) bandKnown = true;
     } catch (...) {
       // Handed to the gathering thread, which throws it in its turn.
       batch.failure = std::current_exception();
@@ -199,8 +207,9 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
     }
   }
   batch.counts = conversion.Counts;
-  // A batch whose records never needed the band before it hands that band on unchanged.
-  if (!bandKnown && !batch.failure && !BandAfter(batch.number - 1, conversion.BandText)) return;
+  // A batch none of whose records read a band hands the band before it on unchanged, also
+  // when it failed: the band stands as it was at the failing record.
+  if (!bandKnown && !BandAfter(batch.number - 1, conversion.BandText)) return;
   batch.band = conversion.BandText;
   Publish(batch);
 }

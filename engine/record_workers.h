@@ -73,8 +73,9 @@ class RecordWorkers {
   };
 
   enum class Outcome { kConverted, kCopied, kStopped };
+  // bandRead: set when the record read its own band field without failing.
   Outcome ConvertOne(Conversion& conversion, EditorStorage& storage, std::size_t end,
-                     const std::function<bool()>& bandBefore, std::string& out);
+                     const std::function<bool()>& bandBefore, bool& bandRead, std::string& out);
   void Submit();
   void ConvertHere();
   void Work();
