@@ -368,5 +368,34 @@ TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
 }
 
+TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
+  std::mt19937 random(2026);
+  const std::vector<std::string> faults = {"", "<band:>20M ", "<mode:x>PSK ", "<notes:5:s>Tom x "};
+  for (int round = 0; round < 12; ++round) {
+    std::string log = MixedLog(static_cast<unsigned>(round), 400);
+    const std::string& fault = faults[random() % faults.size()];
+    if (!fault.empty()) log.insert(log.find("<call:5>", log.size() / 3 + random() % (log.size() / 2)), fault);
+    WriteFile("log.adi", log);
+    const std::size_t batch = std::vector<std::size_t>{40, 90, 200, 700, 5000}[random() % 5];
+    SCOPED_TRACE("round " + std::to_string(round) + " batch " + std::to_string(batch) + " fault " + fault);
+    std::string outputs[2];
+    std::string errors[2];
+    std::string bands[2];
+    for (int run = 0; run < 2; ++run) {
+      Conversion conversion;
+      conversion.BandText = "30";
+      RunRequest request{Path("log.adi"), Path("out" + std::to_string(run) + ".adi")};
+      request.workers = run == 0 ? 0 : 2;
+      request.batchBytes = run == 0 ? 1 << 20 : batch;
+      errors[run] = testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); });
+      outputs[run] = ReadFile(Path("out" + std::to_string(run) + ".adi"));
+      bands[run] = conversion.BandText;
+    }
+    EXPECT_EQ(errors[1], errors[0]);
+    EXPECT_EQ(bands[1], bands[0]);
+    EXPECT_TRUE(outputs[1] == outputs[0]) << FirstDifference(outputs[1], outputs[0]);
+  }
+}
+
 }  // namespace
 }  // namespace qsomend
