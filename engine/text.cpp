@@ -84,9 +84,11 @@ std::string UpperCase(std::string_view text) {
 std::string NumberText(std::int64_t value) { return std::to_string(value); }
 
 std::int32_t ConvertNumber(std::string_view text) {
-  const auto refuse = [&]() -> Error {
-    return Error("'" + std::string(text) + "' is not a valid integer value");
-  };
+  if (const auto value = TryConvertNumber(text)) return *value;
+  throw Error("'" + std::string(text) + "' is not a valid integer value");
+}
+
+std::optional<std::int32_t> TryConvertNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -102,7 +104,7 @@ std::int32_t ConvertNumber(std::string_view text) {
     hex = true;
     i += 2;
   }
-  if (i >= text.size()) throw refuse();
+  if (i >= text.size()) return std::nullopt;
   if (hex) {
     // Up to 32 bits are taken and read as a signed value, so "$FFFFFFFF" is -1.
     std::uint64_t value = 0;
@@ -116,10 +118,10 @@ std::int32_t ConvertNumber(std::string_view text) {
       } else if (c >= 'A' && c <= 'F') {
         digit = static_cast<unsigned>(c - 'A' + 10);
       } else {
-        throw refuse();
+        return std::nullopt;
       }
       value = value * 16 + digit;
-      if (value > 0xFFFFFFFFULL) throw refuse();
+      if (value > 0xFFFFFFFFULL) return std::nullopt;
     }
     auto bits = static_cast<std::uint32_t>(value);
     if (negative) bits = 0U - bits;
@@ -131,9 +133,9 @@ std::int32_t ConvertNumber(std::string_view text) {
   std::int64_t value = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
-    if (!IsDigit(c)) throw refuse();
+    if (!IsDigit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
-    if (value > limit) throw refuse();
+    if (value > limit) return std::nullopt;
   }
   return static_cast<std::int32_t>(negative ? -value : value);
 }

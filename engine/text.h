@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,5 +57,7 @@ void Insert(std::string_view piece, std::string& text, std::int64_t at);
 // hex number after "$", "x", "X", "0x" or "0X". Nothing may follow. Anything else throws
 // Error("'<text>' is not a valid integer value").
 [[nodiscard]] std::int32_t ConvertNumber(std::string_view text);
+// The same conversion without the error: empty when the text is refused.
+[[nodiscard]] std::optional<std::int32_t> TryConvertNumber(std::string_view text);
 
 }  // namespace qsomend

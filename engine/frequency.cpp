@@ -1,0 +1,200 @@
+// Frequency extraction: a frequency written in the comment, in kHz with a thousands separator
+// ("14,025kHz") or in MHz recognised by the band's range ("14.025", "14025"), becomes a
+// frequency field in MHz. A frequency stands alone: digits right in front of it make it part
+// of some other number, and such text is left in the comment.
+#include <array>
+#include <string_view>
+
+#include "engine/record_text.h"
+#include "engine/text.h"
+#include "engine/transforms.h"
+
+namespace qsomend {
+namespace {
+
+struct BandRow {
+  std::string_view band;
+  std::int64_t window;                     // w
+  std::array<std::string_view, 6> prefixes;  // unused slots empty
+  std::string_view low;                    // range bounds, compared as text
+  std::string_view high;
+  std::int64_t fullLength;  // F
+  std::int64_t mhzDigits;   // m
+};
+
+constexpr std::array<BandRow, 11> kBandRows{{
+    {"160", 2, {"1 ", "1.", "1,"}, "18", "20", 5, 1},
+    {"80", 2, {"3 ", "3.", "3,"}, "35", "39", 5, 1},
+    {"40", 2, {"7 ", "7.", "7,"}, "70", "72", 5, 1},
+    {"30", 3, {"10 ", "10.", "10,"}, "101", "102", 6, 2},
+    {"20", 3, {"14 ", "14.", "14,"}, "140", "144", 6, 2},
+    {"17", 3, {"18 ", "18.", "18,"}, "180", "182", 6, 2},
+    {"15", 3, {"21 ", "21.", "21,"}, "210", "214", 6, 2},
+    {"12", 3, {"24 ", "24.", "24,"}, "248", "249", 6, 2},
+    {"10", 3, {"28 ", "28.", "28,", "29 ", "29.", "29,"}, "28 ", "29 ", 6, 2},
+    {"6", 3, {"50 ", "50.", "50,"}, "500", "510", 6, 2},
+    {"2", 4, {"144 ", "144.", "144,", "145 ", "145.", "145,"}, "1440", "1459", 7, 3},
+}};
+
+const BandRow* FindBandRow(std::string_view band) {
+  for (const BandRow& row : kBandRows) {
+    if (row.band == band) return &row;
+  }
+  return nullptr;
+}
+
+// Characters taken in front of "khz", by band number; 0 for none.
+std::int64_t KhzCount(std::int32_t band) {
+  switch (band) {
+    case 2:
+      return 7;
+    case 6:
+    case 10:
+    case 12:
+    case 15:
+    case 17:
+    case 20:
+    case 30:
+      return 6;
+    case 40:
+    case 80:
+    case 160:
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+// Compared as text: byte by byte, unsigned; a text that begins another is the smaller.
+int CompareText(std::string_view a, std::string_view b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool DigitAt(std::string_view text, std::int64_t position) {
+  const std::string_view c = Copy(text, position, 1);
+  return position >= 1 && !c.empty() && IsDigit(c[0]);
+}
+
+// Digits, one ".", digits, both sides non-empty.
+bool IsPlainFrequency(std::string_view text) {
+  const auto point = text.find('.');
+  if (point == std::string_view::npos || point == 0 || point + 1 == text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != point && !IsDigit(text[i])) return false;
+  }
+  return true;
+}
+
+// Deletes length characters at the first occurrence of piece that has no digit in front.
+void DeleteStandalone(std::string& comment, std::string_view piece) {
+  std::int64_t at = Search(piece, comment);
+  while (at != 0 && DigitAt(comment, at - 1)) at = SearchFrom(piece, comment, at + 1);
+  if (at != 0) Delete(comment, at, static_cast<std::int64_t>(piece.size()));
+}
+
+void TakeKhzForm(Conversion& conversion) {
+  std::string& comment = conversion.CommentText;
+  const auto band = TryConvertNumber(conversion.BandText);
+  if (!band) return;
+  const std::int64_t n = KhzCount(*band);
+  if (n == 0) return;
+  const std::int64_t k = SearchNoCase("khz", comment);
+  if (k <= n || DigitAt(comment, k - n - 1)) return;
+  conversion.WorkText = Copy(comment, k - n, n);
+  NormalizeSeparator(conversion);
+  if (!IsPlainFrequency(conversion.WorkText)) {
+    conversion.WorkText.clear();
+    return;
+  }
+  Delete(comment, k - n, n + 3);
+}
+
+void ScanBand(Conversion& conversion, const BandRow& row) {
+  const std::string& comment = conversion.CommentText;
+  const auto length = static_cast<std::int64_t>(comment.size());
+  for (std::int64_t i = 1; i <= length; ++i) {
+    if (DigitAt(comment, i - 1)) continue;
+    const std::string_view w = Copy(comment, i, row.window);
+    std::string candidate;
+    bool isPrefix = false;
+    for (std::string_view prefix : row.prefixes) {
+      if (!prefix.empty() && w == prefix) isPrefix = true;
+    }
+    if (isPrefix) {
+      candidate.append(w).append(Copy(comment, i + row.window, 3));
+    } else if (CompareText(w, row.low) >= 0 && CompareText(w, row.high) <= 0) {
+      std::string run(w);
+      run.append(Copy(comment, i + row.window, 2));
+      candidate.append(Copy(run, 1, row.mhzDigits)).append(" ").append(Copy(run, row.mhzDigits + 1, 3));
+    } else {
+      continue;
+    }
+    if (static_cast<std::int64_t>(candidate.size()) == row.fullLength) {
+      conversion.WorkText = std::move(candidate);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void NormalizeSeparator(Conversion& conversion) {
+  std::string& work = conversion.WorkText;
+  for (const char separator : {'\xa0', ' ', ','}) {
+    const auto at = work.find(separator);
+    if (at != std::string::npos) work[at] = '.';
+  }
+}
+
+void CheckFrequencyDigits(Conversion& conversion) {
+  std::string& work = conversion.WorkText;
+  std::size_t points = 0;
+  for (const char c : work) {
+    if (c == '.') {
+      ++points;
+    } else if (!IsDigit(c)) {
+      work.clear();
+      return;
+    }
+  }
+  // "3.3.5" is no frequency: exactly one point.
+  if (points != 1) work.clear();
+}
+
+void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) {
+  const std::string& work = conversion.WorkText;
+  if (work.empty()) return;
+  const auto length = static_cast<std::int64_t>(work.size());
+  DeleteStandalone(conversion.CommentText, work);
+  for (const char separator : {' ', '.', ',', '\xa0'}) {
+    std::string form(Copy(work, 1, mhzDigits));
+    form += separator;
+    form += Copy(work, mhzDigits + 2, length - mhzDigits - 1);
+    DeleteStandalone(conversion.CommentText, form);
+  }
+}
+
+void ExtractFrequency(Conversion& conversion) {
+  if (SearchNoCase("khz", conversion.CommentText) != 0) {
+    TakeKhzForm(conversion);
+  } else if (const BandRow* row = FindBandRow(conversion.BandText)) {
+    ScanBand(conversion, *row);
+    NormalizeSeparator(conversion);
+    CheckFrequencyDigits(conversion);
+    RemoveFrequencyFromComment(conversion, row->mhzDigits);
+  }
+  if (!conversion.WorkText.empty()) {
+    conversion.WorkText = FieldText("freq", conversion.WorkText);
+    AppendField(conversion.RecordText, conversion.WorkText);
+    ++conversion.Counts.frequency;
+  }
+}
+
+}  // namespace qsomend

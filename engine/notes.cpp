@@ -1,0 +1,42 @@
+// Notes split: DX4WIN's notes field holds the name and the QTH of the station worked.
+#include "engine/record_text.h"
+#include "engine/text.h"
+#include "engine/transforms.h"
+
+namespace qsomend {
+
+void ProcessNotes(Conversion& conversion) {
+  std::string& record = conversion.RecordText;
+  if (FindTag(record, "<notes:") == 0) return;
+  const auto length = ReadFieldLengthOneOrTwo(record, "<notes:");
+  if (!length) return;  // left untouched, as if absent
+  const std::string value(FieldValue(record, "<notes:", *length));
+
+  // The separator is chosen by kind: a comma anywhere wins over "|", which wins over a space.
+  std::string_view name = value;
+  std::string_view qth;
+  const std::string_view whole = value;
+  const char separator = whole.find(',') != std::string_view::npos   ? ','
+                         : whole.find('|') != std::string_view::npos ? '|'
+                                                                     : ' ';
+  if (const auto at = whole.find(separator); at != std::string_view::npos) {
+    name = whole.substr(0, at);
+    qth = whole.substr(at + 1);
+    if (separator != ' ') {
+      while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+      while (!qth.empty() && qth.front() == ' ') qth.remove_prefix(1);
+    }
+  }
+
+  RemoveField(record, "<notes:", *length);
+  if (!name.empty()) {
+    AppendField(record, FieldText("name", name));
+    ++conversion.Counts.names;
+  }
+  if (!qth.empty()) {
+    AppendField(record, FieldText("qth", qth));
+    ++conversion.Counts.qths;
+  }
+}
+
+}  // namespace qsomend

@@ -1,0 +1,42 @@
+// Operator fields: calls of the operator list found in the comment become operator fields;
+// a record left without any operator field gets the default operator when asked for.
+#include "engine/record_text.h"
+#include "engine/text.h"
+#include "engine/transforms.h"
+
+namespace qsomend {
+namespace {
+
+void AddOperator(Conversion& conversion, std::string_view call) {
+  conversion.WorkText = FieldText("operator", call);
+  AppendField(conversion.RecordText, conversion.WorkText);
+  ++conversion.Counts.operators;
+}
+
+}  // namespace
+
+void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings) {
+  if (!settings.UseOperatorField) return;
+  std::string& comment = conversion.CommentText;
+
+  if (comment == " ") {
+    if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
+    return;
+  }
+
+  for (const std::string& call : settings.Operators) {
+    if (call.empty()) continue;
+    const std::int64_t at = Search(call, comment);
+    if (at == 0) continue;
+    const std::string_view next = Copy(comment, at + static_cast<std::int64_t>(call.size()), 1);
+    if (next != " " && next != "," && next != "|") continue;
+    if (settings.UseDefaultOperator && call == settings.DefaultOperator) continue;
+    Delete(comment, at, static_cast<std::int64_t>(call.size()));
+    AddOperator(conversion, call);
+  }
+
+  if (FindTag(conversion.RecordText, "<operator") != 0) return;
+  if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
+}
+
+}  // namespace qsomend

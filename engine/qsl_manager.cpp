@@ -1,0 +1,64 @@
+// QSL manager extraction: the call after "v." or "via " in the comment becomes a QSL-via field.
+#include "engine/record_text.h"
+#include "engine/text.h"
+#include "engine/transforms.h"
+
+namespace qsomend {
+namespace {
+
+// A call has at least four characters, a digit and a letter; other signs neither count nor
+// disqualify.
+bool IsAcceptableCall(std::string_view call) {
+  if (call.size() < 4) return false;
+  bool digit = false;
+  bool letter = false;
+  for (const char c : call) {
+    digit = digit || IsDigit(c);
+    letter = letter || IsAsciiLetter(c);
+  }
+  return digit && letter;
+}
+
+// "QSL " is removed only where it starts a word, so "eQSL" keeps its letters.
+void DeleteQslWord(std::string& comment) {
+  for (std::size_t at = 0; at + 4 <= comment.size(); ++at) {
+    if ((at == 0 || comment[at - 1] == ' ') && StartsWithNoCase(comment, at, "qsl ")) {
+      comment.erase(at, 4);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ExtractQslManager(Conversion& conversion) {
+  std::string& comment = conversion.CommentText;
+  if (comment.empty()) return;
+
+  // "v." wins wherever it stands, even when it yields no call.
+  std::int64_t p = SearchNoCase("v.", comment);
+  std::int64_t m = 2;
+  if (p == 0) {
+    p = SearchNoCase("via ", comment);
+    m = 4;
+    if (p == 0) return;
+  }
+
+  // The first character after the marker is always taken; then up to a space, "<" or the end.
+  const auto start = static_cast<std::size_t>(p + m - 1);
+  std::string_view call;
+  if (start < comment.size()) {
+    std::size_t end = start + 1;
+    while (end < comment.size() && comment[end] != ' ' && comment[end] != '<') ++end;
+    call = std::string_view(comment).substr(start, end - start);
+  }
+  if (!IsAcceptableCall(call)) return;
+
+  const std::string field = FieldText("qsl_via", call);
+  Delete(comment, p, m + static_cast<std::int64_t>(call.size()));
+  DeleteQslWord(comment);
+  AppendField(conversion.RecordText, field);
+  ++conversion.Counts.qslVia;
+}
+
+}  // namespace qsomend

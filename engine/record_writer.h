@@ -1,0 +1,17 @@
+// The record writer: every record is written as exactly four lines, broken in front of a
+// field's "<" near a quarter of its length, then near a third and a half of what remains;
+// lines 2 to 4 are indented by three spaces.
+//
+// Only text outside declared values is laid out: a run of spaces in front of a "<" collapses
+// to one space and a line can start only at a "<", both outside values, so every value is
+// written byte for byte.
+#pragma once
+
+#include <string>
+
+namespace qsomend {
+
+// Appends the four lines, each ending in CR LF, to out and empties recordText.
+void WriteRecord(std::string& recordText, std::string& out);
+
+}  // namespace qsomend

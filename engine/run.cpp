@@ -1,0 +1,233 @@
+// The conversion run: checks, header copy, record loop, atomic replacement of the output.
+//
+// Records are gathered from the source's lines: each line is added after one space (or,
+// inside a value still owed bytes, after its own line-end bytes), and a record text ends at
+// its first "<eor>". Memory stays bounded by the largest record, never by the file.
+#include "engine/run.h"
+
+#include "engine/error.h"
+#include "engine/line_reader.h"
+#include "engine/record_writer.h"
+#include "engine/source_scan.h"
+#include "engine/tag_scan.h"
+#include "engine/text.h"
+#include "engine/transforms.h"
+
+namespace qsomend {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::uint64_t kProgressStep = 1 << 16;
+
+std::size_t FindNoCase(std::string_view text, std::string_view lowerPattern, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  const std::int64_t found = SearchNoCase(lowerPattern, text.substr(from));
+  return found == 0 ? std::string_view::npos : from + static_cast<std::size_t>(found - 1);
+}
+
+class Run {
+ public:
+  Run(Conversion& conversion, const OperatorSettings& settings, OutputFile& output,
+      ProgressSink& progress)
+      : conversion_(conversion), settings_(settings), output_(output), progress_(progress) {
+    buffer_.reserve(kFlushSize + (1 << 16));
+  }
+
+  void CopyHeader(LineReader& reader) {
+    for (;;) {
+      const std::string_view line = reader.ReadLine();
+      const std::size_t end = FindNoCase(line, "<eoh>", 0);
+      if (end == std::string_view::npos) {
+        // The source was checked for a header end; one that vanished since is no header.
+        if (reader.AtEnd()) throw Error(kNoHeaderEndMessage);
+        Put(line);
+        continue;
+      }
+      std::string rest(line.substr(0, end));
+      const std::string_view after = line.substr(end + 5);
+      // A record that starts on the header-end line belongs to the records, not the header.
+      const std::size_t lt = after.find('<');
+      rest.append(after.substr(0, lt));
+      Put(rest);
+      Put(kConverterLine);
+      Put("<eoh>");
+      conversion_.RecordText.clear();
+      if (lt != std::string_view::npos) Feed(after.substr(lt), reader.LineEnd());
+      return;
+    }
+  }
+
+  void RecordLoop(LineReader& reader) {
+    progress_.SetVisible(true);
+    std::int64_t lines = 0;
+    std::uint64_t reported = 0;
+    do {
+      const std::string_view line = reader.ReadLine();
+      ++lines;
+      if (reader.Consumed() - reported >= kProgressStep) {
+        reported = reader.Consumed();
+        progress_.SetPosition(lines);
+      }
+      Feed(line, reader.LineEnd());
+    } while (!reader.AtEnd());
+    progress_.SetPosition(lines);
+
+    // A last record cut short keeps its text when it holds a field at all.
+    std::string& record = conversion_.RecordText;
+    if (record.find('<') != std::string::npos) {
+      conversion_.Counts.unterminatedCopied = true;
+      Write();
+    }
+    record.clear();
+  }
+
+  void Finish() {
+    if (!buffer_.empty()) output_.Write(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  void Put(std::string_view line) {
+    buffer_.append(line);
+    buffer_.append(kCrLf);
+    if (buffer_.size() >= kFlushSize) Finish();
+  }
+
+  // Adds one source line (or the part of one that starts a record) to the record text and
+  // converts every record that ends on it.
+  void Feed(std::string_view line, std::string_view lineEnd) {
+    std::string& record = conversion_.RecordText;
+    std::size_t from = 0;
+    for (;;) {
+      if (record.empty()) {
+        record += ' ';
+        scanner_.Reset();
+      } else {
+        scanner_.Advance(record);
+        // A line break inside a declared value is part of the value.
+        if (scanner_.InsideValue() && !previousEnd_.empty()) {
+          record += previousEnd_;
+        } else {
+          record += ' ';
+        }
+      }
+      const std::size_t eor = FindNoCase(line, "<eor>", from);
+      if (eor == std::string_view::npos) {
+        record.append(line.substr(from));
+        break;
+      }
+      // A record text ends at its first "<eor>"; a "<" after it starts the next record.
+      const std::size_t next = line.find('<', eor + 5);
+      record.append(line.substr(from, next == std::string_view::npos ? next : next - from));
+      Convert();
+      if (next == std::string_view::npos) break;
+      from = next;
+    }
+    previousEnd_ = lineEnd;
+  }
+
+  void Convert() {
+    if (ValuesAreSound(conversion_.RecordText)) {
+      ProcessComment(conversion_, settings_);
+      ProcessNotes(conversion_);
+      ProcessMode(conversion_);
+    } else {
+      ++conversion_.Counts.passedThrough;
+    }
+    Write();
+  }
+
+  void Write() {
+    WriteRecord(conversion_.RecordText, buffer_);
+    ++conversion_.Counts.records;
+    if (buffer_.size() >= kFlushSize) Finish();
+  }
+
+  Conversion& conversion_;
+  const OperatorSettings& settings_;
+  OutputFile& output_;
+  ProgressSink& progress_;
+  std::string buffer_;
+  ValueScanner scanner_;
+  std::string_view previousEnd_;  // always one of the reader's static line ends
+};
+
+}  // namespace
+
+std::string CheckOperatorSettings(const OperatorSettings& settings) {
+  if (settings.UseOperatorField && settings.UseDefaultOperator &&
+      settings.DefaultOperator.empty()) {
+    return kNoDefaultOperatorMessage;
+  }
+  if (settings.UseOperatorField && settings.Operators.empty()) return kEmptyOperatorListMessage;
+  return {};
+}
+
+std::string DeriveOutputPath(std::string_view sourcePath) {
+  std::string path(sourcePath);
+  if (path.size() >= 4 && LowerCase(path.substr(path.size() - 4)) == ".adi") {
+    path.insert(path.size() - 4, "_new");
+    return path;
+  }
+  const auto slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const auto point = path.find('.', nameStart);
+  if (point != std::string::npos) path.erase(point);
+  return path + "_new.adi";
+}
+
+RunResult RunConversion(Conversion& conversion, const RunRequest& request,
+                        const OperatorSettings& settings, ProgressSink& progress,
+                        FileSystem& files) {
+  RunResult result;
+  result.refusal = CheckOperatorSettings(settings);
+  if (!result.refusal.empty()) return result;
+  if (request.sourcePath.empty()) {
+    result.refusal = kNoSourceMessage;
+    return result;
+  }
+  const std::string& source = request.sourcePath;
+  if (!files.IsFile(source)) {
+    result.refusal = kSourceMissingMessage;
+    return result;
+  }
+  result.outputPath = request.outputPath.empty() ? DeriveOutputPath(source) : request.outputPath;
+
+  SourceScan scan;
+  try {
+    const auto input = files.OpenRead(source);
+    scan = ScanSource(*input);
+  } catch (const Error&) {
+    throw Error("Cannot open file " + source);
+  }
+  if (!scan.hasHeaderEnd) {
+    result.refusal = kNoHeaderEndMessage;
+    return result;
+  }
+  progress.SetMaximum(scan.lineCount);
+
+  conversion.Counts = {};
+  const auto input = files.OpenRead(source);
+  std::string temporary;
+  const auto output = files.CreateTemporary(result.outputPath, temporary);
+  try {
+    LineReader reader(*input);
+    Run run(conversion, settings, *output, progress);
+    run.CopyHeader(reader);
+    run.RecordLoop(reader);
+    run.Finish();
+    output->Close();
+    files.Rename(temporary, result.outputPath);
+  } catch (...) {
+    files.Remove(temporary);
+    conversion.RecordText.clear();
+    progress.SetVisible(false);
+    throw;
+  }
+  progress.SetVisible(false);
+  result.counts = conversion.Counts;
+  return result;
+}
+
+}  // namespace qsomend

@@ -1,0 +1,21 @@
+// One pass over the source before the conversion: the progress maximum and whether the header
+// ends at all.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/file_system.h"
+
+namespace qsomend {
+
+struct SourceScan {
+  // Lines as a whole-file line list counts them: CR, LF and CR LF end a line, a last line
+  // without an end counts, and a NUL ends the text.
+  std::int64_t lineCount = 0;
+  // "<eoh>", in any case, stands in front of the first Ctrl-Z.
+  bool hasHeaderEnd = false;
+};
+
+[[nodiscard]] SourceScan ScanSource(InputFile& file);
+
+}  // namespace qsomend
