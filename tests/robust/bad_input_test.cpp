@@ -167,13 +167,15 @@ TEST(BadInput, ARefusedLengthEndsTheRunWithItsText) {
        "<call:5>QX2AA <comment:5:S>hello <eor>\r\n", "'5:' is not a valid integer value"},
       {"an empty band length", "<call:5>QX2AA <band:>20M <eor>\r\n",
        "'>' is not a valid integer value"},
+      {"a NUL byte in a notes length", std::string("<call:5>QX2AA <notes:\x01\0>ab <eor>\r\n", 34),
+       std::string("'\x01\0' is not a valid integer value", 33)},
       {"a comment length split across lines", "<call:5>QX2AA <comment:1\r\n2>hello <eor>\r\n",
        "'1 ' is not a valid integer value"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const Outcome outcome = Convert(kHeader + "<call:5>QX1ZZ <eor>\r\n" + row.body);
-    EXPECT_EQ(outcome.error, row.error);
+    EXPECT_EQ(Printable(outcome.error), Printable(row.error));
     EXPECT_EQ(outcome.files, std::vector<std::string>{"/logs/log.adi"});
   }
 }
