@@ -20,7 +20,8 @@ class LineReader {
   [[nodiscard]] std::string_view ReadLine();
   // The bytes that ended the line just read: "\r\n", "\r", "\n", or empty at the end.
   [[nodiscard]] std::string_view LineEnd() const { return lineEnd_; }
-  // No character left, or the next one is Ctrl-Z.
+  // No character left, or the next one is Ctrl-Z. May refill the buffer: a line returned
+  // before is no longer valid afterwards.
   [[nodiscard]] bool AtEnd();
   // Bytes consumed so far (lines and their ends).
   [[nodiscard]] std::uint64_t Consumed() const { return consumed_; }

@@ -39,9 +39,9 @@ class Run {
       const std::string_view line = reader.ReadLine();
       const std::size_t end = FindNoCase(line, "<eoh>", 0);
       if (end == std::string_view::npos) {
+        Put(line);
         // The source was checked for a header end; one that vanished since is no header.
         if (reader.AtEnd()) throw Error(kNoHeaderEndMessage);
-        Put(line);
         continue;
       }
       std::string rest(line.substr(0, end));

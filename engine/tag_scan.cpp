@@ -29,8 +29,10 @@ TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
   if (i == size) return TagParse::kIncomplete;
   if (i == digitsStart) return TagParse::kNotTag;
   if (text[i] == ':') {
+    if (i + 1 >= size) return TagParse::kIncomplete;
+    if (!IsAsciiLetter(text[i + 1])) return TagParse::kNotTag;
     if (i + 2 >= size) return TagParse::kIncomplete;
-    if (!IsAsciiLetter(text[i + 1]) || text[i + 2] != '>') return TagParse::kNotTag;
+    if (text[i + 2] != '>') return TagParse::kNotTag;
     i += 2;
   } else if (text[i] != '>') {
     return TagParse::kNotTag;

@@ -1,0 +1,176 @@
+// The command line, run as the user runs it.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("qsomend-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "config");
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path Path(const std::string& name) const { return folder_ / name; }
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+
+  // Runs qsomend with arguments (already quoted for the shell) and a private settings folder.
+  Outcome Run(const std::string& arguments) const {
+    const std::string command = "cd '" + folder_.string() + "' && XDG_CONFIG_HOME='" +
+                                (folder_ / "config").string() + "' '" QSOMEND_BINARY "' " +
+                                arguments + " >'" + Path("out.txt").string() + "' 2>'" +
+                                Path("err.txt").string() + "' </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = ReadFile(Path("out.txt"));
+    outcome.err = ReadFile(Path("err.txt"));
+    return outcome;
+  }
+
+  fs::path folder_;
+};
+
+const std::string kHeader = "ADIF export\r\n<eoh>\r\n";
+
+TEST_F(CommandLine, HelpAndVersion) {
+  const Outcome help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("qsomend convert [options] SOURCE..."), std::string::npos);
+  EXPECT_NE(help.out.find("--default-operator"), std::string::npos);
+  const Outcome convertHelp = Run("convert --help");
+  EXPECT_EQ(convertHelp.status, 0);
+  EXPECT_EQ(convertHelp.out, help.out);
+  const Outcome version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "qsomend 1.1.0\n");
+}
+
+TEST_F(CommandLine, UsageErrorsExitWithTwo) {
+  WriteFile("a.adi", kHeader);
+  WriteFile("b.adi", kHeader);
+  struct Row {
+    const char* arguments;
+    const char* message;
+  } rows[] = {
+      {"convert", "qsomend: no SOURCE given\n"},
+      {"convert --frobnicate a.adi", "qsomend: unknown option --frobnicate\n"},
+      {"convert --output x.adi a.adi b.adi", "qsomend: --output takes one SOURCE only\n"},
+      {"convert a.adi --operators", "qsomend: option --operators needs a value\n"},
+      {"frobnicate", "qsomend: unknown command frobnicate\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    const Outcome outcome = Run(row.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), row.message);
+  }
+  EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+}
+
+TEST_F(CommandLine, ConvertsTheBundledExampleExactly) {
+  const std::string source = std::string(QSOMEND_SOURCE_DIR) + "/examples/sample.adi";
+  const Outcome outcome = Run("convert --operators QX7OP,QX9OP --default-operator QX7OP --output "
+                              "converted.adi '" + source + "'");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(ReadFile(Path("converted.adi")),
+            ReadFile(std::string(QSOMEND_SOURCE_DIR) + "/examples/sample_new.adi"));
+  EXPECT_NE(outcome.out.find("7 records written; added 6 frequency, 3 QSL via, 7 operator, 7 name, "
+                             "5 QTH, 2 mode fields"),
+            std::string::npos)
+      << outcome.out;
+}
+
+TEST_F(CommandLine, OperatorChecksComeOnceBeforeAnySource) {
+  WriteFile("a.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
+  struct Row {
+    const char* arguments;
+    const char* message;
+  } rows[] = {
+      {"convert a.adi", "qsomend: No default Operator call is set!\n"},
+      {"convert --no-default-operator a.adi", "qsomend: List of Operators is Empty!\n"},
+      {"convert --operators , --default-operator QX7OP a.adi", "qsomend: List of Operators is Empty!\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    const Outcome outcome = Run(row.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, row.message);
+  }
+  EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+}
+
+TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
+  WriteFile("good.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
+  WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
+  WriteFile("broken.adi", kHeader + "<mode:x>PSK <eor>\r\n");
+  WriteFile("broken_new.adi", "kept");
+  const Outcome refused = Run("convert --no-operator-field -q missing.adi noheader.adi good.adi");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "qsomend: missing.adi: Source file not exists!\n"
+            "qsomend: noheader.adi: No ADIF header end (<eoh>) in source file!\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(ReadFile(Path("good_new.adi")),
+            "ADIF export\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
+            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+
+  const Outcome failed = Run("convert --no-operator-field broken.adi good.adi");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "qsomend: broken.adi: 'x' is not a valid integer value\n");
+  EXPECT_EQ(ReadFile(Path("broken_new.adi")), "kept");
+  EXPECT_NE(failed.out.find("good.adi -> good_new.adi: 1 record written"), std::string::npos);
+
+  const Outcome one = Run("convert --no-operator-field broken.adi");
+  EXPECT_EQ(one.err, "qsomend: 'x' is not a valid integer value\n");
+}
+
+TEST_F(CommandLine, OperatorOptions) {
+  WriteFile("a.adi", kHeader + "<comment:18>op qx9op,QX7OP tnx <eor>\r\n");
+  struct Row {
+    const char* arguments;
+    const char* record;
+  } rows[] = {
+      {"--operators QX7OP --operators qx9op --default-operator QX1AA",
+       "<operator:5>QX7OP \r\n   <operator:5>qx9op \r\n   <comment:8>op , tnx \r\n   <eor>\r\n"},
+      {"--operators QX7OP --no-default-operator",
+       "<operator:5>QX7OP \r\n   <comment:13>op qx9op, tnx \r\n   <eor>\r\n   \r\n"},
+      {"--no-operator-field", "<comment:18>op qx9op,QX7OP tnx \r\n   <eor>\r\n   \r\n   \r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    const Outcome outcome = Run(std::string("convert -q ") + row.arguments + " a.adi");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string out = ReadFile(Path("a_new.adi"));
+    EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "engine/error.h"
+#include "engine/transforms.h"
+
+namespace qsomend {
+namespace {
+
+TEST(Mode, PskAndPsk3BecomePsk31) {
+  struct Row {
+    const char* before;
+    const char* after;
+  } rows[] = {
+      {" <call:5>QX2AA <band:3>20M <mode:3>PSK <rst_sent:3>599 <eor>",
+       " <call:5>QX2AA <band:3>20M  <rst_sent:3>599 <mode:5>PSK31 <eor>"},
+      {" <MODE:4>psk3 <eor>", "  <mode:5>PSK31 <eor>"},
+      {" <call:5>QX2AA <mode:3>PSK <qsl_rcvd:1>N<eor>",
+       " <call:5>QX2AA  <qsl_rcvd:1>N<mode:5>PSK31 <eor>"},
+      {" <mode:5>PSK31 <eor>", " <mode:5>PSK31 <eor>"},
+      {" <mode:5>PSK63 <eor>", " <mode:5>PSK63 <eor>"},
+      {" <mode:4>BPSK <eor>", " <mode:4>BPSK <eor>"},
+      {" <mode:3>SSB <mode:3>PSK <eor>", " <mode:3>SSB <mode:3>PSK <eor>"},
+      {" <mode:10>PSKPSKPSKP <eor>", " <mode:10>PSKPSKPSKP <eor>"},
+      {" <mode:3:S>PSK <eor>", " <mode:3:S>PSK <eor>"},
+      {" <call:5>QX2AA <eor>", " <call:5>QX2AA <eor>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.before);
+    Conversion conversion;
+    conversion.RecordText = row.before;
+    ProcessMode(conversion);
+    EXPECT_EQ(conversion.RecordText, row.after);
+  }
+}
+
+TEST(Mode, ANonDigitLengthEndsTheRun) {
+  Conversion conversion;
+  conversion.RecordText = " <mode:x>PSK <eor>";
+  try {
+    ProcessMode(conversion);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "'x' is not a valid integer value");
+  }
+}
+
+}  // namespace
+}  // namespace qsomend

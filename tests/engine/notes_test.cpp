@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "engine/error.h"
+#include "engine/record_text.h"
+#include "engine/transforms.h"
+
+namespace qsomend {
+namespace {
+
+TEST(Notes, SplitIntoNameAndQth) {
+  struct Row {
+    const char* value;
+    const char* fields;
+  } rows[] = {
+      {"Tom, Riverton", "<name:3>Tom <qth:8>Riverton "},
+      {"Tom | Riverton", "<name:3>Tom <qth:8>Riverton "},
+      {"Tom Smith, Riverton", "<name:9>Tom Smith <qth:8>Riverton "},
+      {"Tom Riverton Lake", "<name:3>Tom <qth:13>Riverton Lake "},
+      {"Tom|Lake, Riverton", "<name:8>Tom|Lake <qth:8>Riverton "},
+      {"Tom , Riverton  ", "<name:3>Tom <qth:10>Riverton   "},
+      {"Tom  Riverton", "<name:3>Tom <qth:9> Riverton "},
+      {" Tom", "<qth:3>Tom "},
+      {"Tom", "<name:3>Tom "},
+      {"Tom,", "<name:3>Tom "},
+      {",Riverton", "<qth:8>Riverton "},
+      {"", ""},
+      {" Tom , Riverton", "<name:4> Tom <qth:8>Riverton "},
+      {"Tom, a, b", "<name:3>Tom <qth:4>a, b "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    Conversion conversion;
+    conversion.RecordText = " <call:5>QX2AA " + FieldText("NOTES", row.value) + "<eor>";
+    ProcessNotes(conversion);
+    EXPECT_EQ(conversion.RecordText, " <call:5>QX2AA  " + std::string(row.fields) + "<eor>");
+  }
+}
+
+TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
+  struct Row {
+    const char* name;
+    const char* before;
+    const char* after;
+  } rows[] = {
+      {"none", " <call:5>QX2AA <eor>", " <call:5>QX2AA <eor>"},
+      {"second stays", " <notes:3>Tom <notes:3>Ann <eor>", "  <notes:3>Ann <name:3>Tom <eor>"},
+      {"existing name field", " <name:3>Ann <notes:3>Tom <eor>", " <name:3>Ann  <name:3>Tom <eor>"},
+      {"type indicator after two digits", " <notes:13:S>Tom, Riverton <eor>",
+       " <notes:13:S>Tom, Riverton <eor>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Conversion conversion;
+    conversion.RecordText = row.before;
+    ProcessNotes(conversion);
+    EXPECT_EQ(conversion.RecordText, row.after);
+  }
+}
+
+TEST(Notes, OneDigitLengthWithTypeIndicatorEndsTheRun) {
+  Conversion conversion;
+  conversion.RecordText = " <notes:5:s>Tom x <eor>";
+  try {
+    ProcessNotes(conversion);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "'5:' is not a valid integer value");
+  }
+}
+
+}  // namespace
+}  // namespace qsomend

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "engine/transforms.h"
+
+namespace qsomend {
+namespace {
+
+TEST(QslManager, WorkedExamples) {
+  struct Row {
+    const char* comment;  // value; the stage's space follows
+    const char* left;     // CommentText afterwards
+    const char* field;    // appended field text, or empty
+  } rows[] = {
+      {"QSL via QW1BC", " ", "<qsl_via:5>QW1BC "},
+      {"v.QE5XYZ tnx", " tnx ", "<qsl_via:6>QE5XYZ "},
+      {"QSL V.qk1abc", " ", "<qsl_via:6>qk1abc "},
+      {"tnx v.QW1BC QSO", "tnx  QSO ", "<qsl_via:5>QW1BC "},
+      {"v. QW1BC", " ", "<qsl_via:6> QW1BC "},
+      {"QSL via QW1BC, direct", " direct ", "<qsl_via:6>QW1BC, "},
+      {"via QD/QW1BC/P", " ", "<qsl_via:10>QD/QW1BC/P "},
+      {"QSL via QE5XYZ v.QW1BC", "via QE5XYZ  ", "<qsl_via:5>QW1BC "},
+      {"via buro", "via buro ", ""},
+      {"via 1234", "via 1234 ", ""},
+      {"v.QK1", "v.QK1 ", ""},
+      {"Nov. 5 via QW1BC", "Nov. 5 via QW1BC ", ""},
+      {"via QW1B", " ", "<qsl_via:4>QW1B "},
+      {"via ABCD", "via ABCD ", ""},
+      {"VIA QW1BC", " ", "<qsl_via:5>QW1BC "},
+      {"QSLs via QW1BC", "QSLs  ", "<qsl_via:5>QW1BC "},
+      {"via QW1BC QSL", " ", "<qsl_via:5>QW1BC "},
+      {"via QW1BC<x", "<x ", "<qsl_via:5>QW1BC "},
+      {"v.QW1BC v.QE5XYZ", " v.QE5XYZ ", "<qsl_via:5>QW1BC "},
+      // "QSL " goes only where it starts a word.
+      {"eQSL tnx via QW1BC", "eQSL tnx  ", "<qsl_via:5>QW1BC "},
+      {"eQSL QSL via QW1BC", "eQSL  ", "<qsl_via:5>QW1BC "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    Conversion conversion;
+    conversion.RecordText = " <call:5>QX2AA <eor>";
+    conversion.CommentText = std::string(row.comment) + " ";
+    ExtractQslManager(conversion);
+    EXPECT_EQ(conversion.CommentText, row.left);
+    EXPECT_EQ(conversion.RecordText, " <call:5>QX2AA " + std::string(row.field) + "<eor>");
+  }
+}
+
+TEST(QslManager, EmptyCommentAndExistingFieldsAreNotLookedAt) {
+  Conversion conversion;
+  conversion.RecordText = " <qsl_via:5>QW1BC <eor>";
+  ExtractQslManager(conversion);
+  EXPECT_EQ(conversion.RecordText, " <qsl_via:5>QW1BC <eor>");
+  conversion.CommentText = "via QE5XYZ ";
+  ExtractQslManager(conversion);
+  EXPECT_EQ(conversion.RecordText, " <qsl_via:5>QW1BC <qsl_via:6>QE5XYZ <eor>");
+}
+
+}  // namespace
+}  // namespace qsomend

@@ -1,0 +1,274 @@
+#include "engine/run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/error.h"
+
+namespace qsomend {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingProgress final : public ProgressSink {
+ public:
+  void SetMaximum(std::int64_t maximum) override { maximum_ = maximum; }
+  void SetPosition(std::int64_t position) override { position_ = position; }
+  void SetVisible(bool visible) override { shown_.push_back(visible); }
+  std::int64_t maximum_ = -1;
+  std::int64_t position_ = -1;
+  std::vector<bool> shown_;
+};
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("qsomend-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    settings_.Operators = {"QX7OP", "QX9OP"};
+    settings_.DefaultOperator = "QX7OP";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  // Converts bytes and returns the output's record part (after the header).
+  std::string Convert(const std::string& bytes) {
+    WriteFile("log.adi", bytes);
+    const RunResult result = RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
+    EXPECT_EQ(result.refusal, "");
+    const std::string out = ReadFile(Path("log_new.adi"));
+    const auto header = out.find("<eoh>\r\n");
+    return header == std::string::npos ? out : out.substr(header + 7);
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+  Conversion conversion_;
+  OperatorSettings settings_;
+  RecordingProgress progress_;
+};
+
+const char kHeader[] = "ADIF export\r\n<adif_ver:3>1.0\r\n<EOH>\r\n";
+
+TEST_F(RunTest, RoadOfOneRecord) {
+  WriteFile("log.adi", std::string(kHeader) +
+                           "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 <band:3>20M\r\n"
+                           "<mode:3>PSK <rst_sent:3>599 <rst_rcvd:3>599 <notes:13>Jan, Riverton\r\n"
+                           "<comment:32>14 070kHz QSL via QX5MG op QX9OP\r\n"
+                           "<eor>\r\n");
+  const RunResult result = RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
+  EXPECT_EQ(result.refusal, "");
+  EXPECT_EQ(result.outputPath, Path("log_new.adi"));
+  EXPECT_EQ(ReadFile(Path("log_new.adi")),
+            "ADIF export\r\n<adif_ver:3>1.0\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
+            "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 \r\n"
+            "   <band:3>20M <rst_sent:3>599 <rst_rcvd:3>599 <freq:6>14.070 \r\n"
+            "   <qsl_via:5>QX5MG <operator:5>QX9OP <comment:2>op \r\n"
+            "   <name:3>Jan <qth:8>Riverton <mode:5>PSK31 <eor>\r\n");
+  EXPECT_EQ(result.counts.records, 1U);
+  EXPECT_EQ(result.counts.frequency + result.counts.qslVia + result.counts.operators +
+                result.counts.names + result.counts.qths + result.counts.modes,
+            6U);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
+  // Eight lines in all; the loop reads the four record lines and the empty one at the end.
+  EXPECT_EQ(progress_.maximum_, 7);
+  EXPECT_EQ(progress_.position_, 4);
+  EXPECT_EQ(progress_.shown_, (std::vector<bool>{true, false}));
+}
+
+TEST_F(RunTest, InputChecksInTheirOrder) {
+  WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
+  WriteFile("late.adi", "x\x1a<eoh>\r\n");
+  fs::create_directories(folder_ / "folder.adi");
+  struct Row {
+    const char* name;
+    bool useField, useDefault;
+    std::vector<std::string> operators;
+    std::string defaultOperator, source, message;
+  } rows[] = {
+      {"no default beats everything", true, true, {}, "", "", kNoDefaultOperatorMessage},
+      {"empty list", true, false, {}, "", "", kEmptyOperatorListMessage},
+      {"operator field off skips both", false, true, {}, "", "", kNoSourceMessage},
+      {"missing source", false, true, {}, "", Path("none.adi"), kSourceMissingMessage},
+      {"a folder is no file", false, true, {}, "", Path("folder.adi"), kSourceMissingMessage},
+      {"no header end", true, true, {"A"}, "A", Path("noheader.adi"), kNoHeaderEndMessage},
+      {"header end after ctrl-z", false, false, {}, "", Path("late.adi"), kNoHeaderEndMessage},
+      {"a space is a default", true, true, {"A"}, " ", Path("none.adi"), kSourceMissingMessage},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OperatorSettings settings{row.useField, row.useDefault, row.operators, row.defaultOperator};
+    const RunResult result = RunConversion(conversion_, {row.source, {}}, settings, progress_);
+    EXPECT_EQ(result.refusal, row.message);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"folder.adi", "late.adi", "noheader.adi"}));
+}
+
+TEST(DeriveOutputPath, NamesTheOutputBesideTheSource) {
+  struct Row {
+    const char* source;
+    const char* output;
+  } rows[] = {
+      {"/data/log.adi", "/data/log_new.adi"},
+      {"/data/LOG.ADI", "/data/LOG_new.ADI"},
+      {"/data/log.2004.adi", "/data/log.2004_new.adi"},
+      {"/data/log.txt", "/data/log_new.adi"},
+      {"/data/log.2004.txt", "/data/log_new.adi"},
+      {"/data/log.adif", "/data/log_new.adi"},
+      {"/data/log", "/data/log_new.adi"},
+      {"/data/my.logs/log.txt", "/data/my.logs/log_new.adi"},
+      {"/data/my.logs/log", "/data/my.logs/log_new.adi"},
+      {"log", "log_new.adi"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    EXPECT_EQ(DeriveOutputPath(row.source), row.output);
+  }
+}
+
+TEST_F(RunTest, HeaderCopy) {
+  struct Row {
+    const char* name;
+    std::string source;
+    std::string output;
+  } rows[] = {
+      {"header lines kept, end tag on a line of its own", kHeader,
+       "ADIF export\r\n<adif_ver:3>1.0\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"},
+      {"text after eoh without < stays in the header", "x<eoh> y\r\n",
+       "x y\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"},
+      {"a record on the header-end line starts the records",
+       "<eoh><call:5>QX2AA\r\n<eor>\r\n",
+       "\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"a log written on one line",
+       "<adif_ver:3>1.0 <eoh> <call:5>QX2AA <eor> <call:5>QX3BB <eor>",
+       "<adif_ver:3>1.0  \r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
+       "<call:5>QX2AA \r\n   <eor> \r\n   \r\n   \r\n"
+       "<call:5>QX3BB \r\n   <eor>\r\n   \r\n   \r\n"},
+  };
+  settings_.UseOperatorField = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile("h.adi", row.source);
+    ASSERT_EQ(RunConversion(conversion_, {Path("h.adi"), {}}, settings_, progress_).refusal, "");
+    EXPECT_EQ(ReadFile(Path("h_new.adi")), row.output);
+  }
+}
+
+TEST_F(RunTest, RecordsAreGatheredFromLines) {
+  settings_.UseOperatorField = false;
+  struct Row {
+    const char* name;
+    std::string records;
+    std::string output;
+  } rows[] = {
+      {"three lines", "<call:5>QX2AA <band:3>20M\r\n<mode:3>SSB\r\n<eor>\r\n",
+       "<call:5>QX2AA \r\n   <band:3>20M \r\n   <mode:3>SSB \r\n   <eor>\r\n"},
+      {"upper-case end tag", "<call:5>QX2AA <EOR>\r\n", "<call:5>QX2AA \r\n   <EOR>\r\n   \r\n   \r\n"},
+      {"lf line ends", "<call:5>QX2AA\n<eor>\n<call:5>QX3BB\n<eor>\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n<call:5>QX3BB \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"two records on a line stay apart",
+       "<call:5>QX2AA <mode:3>PSK <eor><call:5>QX3BB <mode:3>SSB <eor>\r\n",
+       "<call:5>QX2AA \r\n   <mode:5>PSK31 \r\n   <eor>\r\n   \r\n"
+       "<call:5>QX3BB \r\n   <mode:3>SSB \r\n   <eor>\r\n   \r\n"},
+      {"empty line before a record", "\r\n<call:5>QX2AA <eor>\r\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"junk after the last record is dropped", "<call:5>QX2AA <eor>\r\n\r\nend\r\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"a last record cut short is copied", "<call:5>QX2AA <eor>\r\n<call:5>QX3BB <mode:3>PSK\r\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"
+       "<call:5>QX3BB \r\n   <mode:3>PSK\r\n   \r\n   \r\n"},
+      {"ctrl-z ends the input", "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Convert(kHeader + row.records), row.output);
+  }
+}
+
+TEST_F(RunTest, DeclaredValuesStayByteExact) {
+  settings_.UseOperatorField = false;
+  struct Row {
+    const char* name;
+    std::string records;
+    std::string output;
+  } rows[] = {
+      {"qth with trailing spaces keeps the mode apart",
+       "<call:5>QX2AA <mode:3>PSK <notes:16>Tom , Riverton  \r\n<eor>\r\n",
+       "<call:5>QX2AA <name:3>Tom \r\n   <qth:10>Riverton   \r\n   <mode:5>PSK31 \r\n   <eor>\r\n"},
+      {"a line break inside a value is kept",
+       "<call:5>QX2AA <comment:11>first\r\nline\r\n<eor>\r\n",
+       "<call:5>QX2AA \r\n   <comment:11>first\r\nline \r\n   <eor>\r\n   \r\n"},
+      {"a value running into eor is written untouched",
+       "<band:3>40M <notes:20>Tom <comment:5>hello <qso_date:8>20040101 <eor>\r\n",
+       "<band:3>40M <notes:20>Tom <comment:5>hello \r\n   <qso_date:8>20040101 \r\n   <eor>\r\n   \r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Convert(kHeader + row.records), row.output);
+  }
+  // The untouched record's band was not read.
+  EXPECT_EQ(conversion_.BandText, "");
+  EXPECT_EQ(conversion_.Counts.passedThrough, 1U);
+}
+
+TEST_F(RunTest, BandCarriesOverFromRecordToRecordAndRunToRun) {
+  settings_.UseOperatorField = false;
+  Convert(std::string(kHeader) + "<band:3>40M <eor>\r\n");
+  EXPECT_EQ(Convert(std::string(kHeader) + "<comment:5>7.025 <eor>\r\n"),
+            "<freq:5>7.025 \r\n   <eor>\r\n   \r\n   \r\n");
+}
+
+TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
+  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:x>PSK <eor>\r\n");
+  WriteFile("log_new.adi", "precious");
+  try {
+    (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "'x' is not a valid integer value");
+  }
+  EXPECT_EQ(ReadFile(Path("log_new.adi")), "precious");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
+  EXPECT_EQ(progress_.shown_.back(), false);
+  // A later run starts with an empty record text and replaces the old output.
+  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n");
+  settings_.UseOperatorField = false;
+  (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
+  EXPECT_EQ(ReadFile(Path("log_new.adi")),
+            "ADIF export\r\n<adif_ver:3>1.0\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
+            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+}
+
+TEST_F(RunTest, OutputPathCanBeGiven) {
+  settings_.UseOperatorField = false;
+  WriteFile("log.txt", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n");
+  const RunResult result =
+      RunConversion(conversion_, {Path("log.txt"), Path("other.adi")}, settings_, progress_);
+  EXPECT_EQ(result.outputPath, Path("other.adi"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.txt", "other.adi"}));
+}
+
+}  // namespace
+}  // namespace qsomend

@@ -1,0 +1,108 @@
+#include "engine/text.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/error.h"
+
+namespace qsomend {
+namespace {
+
+TEST(Text, SearchIsOneBasedExactAndZeroWhenNothingFound) {
+  EXPECT_EQ(Search("b", "abcb"), 2);
+  EXPECT_EQ(Search("B", "abcb"), 0);
+  EXPECT_EQ(Search("", "abc"), 0);
+  EXPECT_EQ(Search("a", ""), 0);
+  EXPECT_EQ(SearchNoCase("<eor>", "x<EoR>"), 2);
+  EXPECT_EQ(SearchNoCase("\xe4", "\xc4"), 0) << "only A-Z fold";
+  EXPECT_EQ(SearchFrom("b", "abcb", 3), 4);
+}
+
+TEST(Text, CopyClampsLikeTheOldRuntime) {
+  struct Row {
+    const char* name;
+    std::int64_t start, count;
+    const char* expected;
+  } rows[] = {
+      {"plain", 2, 3, "bcd"},
+      {"start below one keeps the count", 0, 2, "ab"},
+      {"negative start", -5, 1, "a"},
+      {"past the end", 7, 1, ""},
+      {"zero count", 2, 0, ""},
+      {"negative count", 2, -1, ""},
+      {"count runs past the end", 5, 10, "ef"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Copy("abcdef", row.start, row.count), row.expected);
+  }
+}
+
+TEST(Text, DeleteAndInsertIgnoreOutOfRangeArguments) {
+  struct Row {
+    const char* name;
+    std::int64_t start, count;
+    const char* expected;
+  } deletes[] = {
+      {"middle", 2, 2, "adef"},     {"start below one", 0, 2, "abcdef"},
+      {"beyond", 7, 1, "abcdef"},   {"zero count", 3, 0, "abcdef"},
+      {"to the end", 5, 99, "abcd"},
+  };
+  for (const Row& row : deletes) {
+    SCOPED_TRACE(row.name);
+    std::string text = "abcdef";
+    Delete(text, row.start, row.count);
+    EXPECT_EQ(text, row.expected);
+  }
+  std::string text = "abc";
+  Insert("X", text, 2);
+  EXPECT_EQ(text, "aXbc");
+  Insert("S", text, -3);
+  EXPECT_EQ(text, "SaXbc");
+  Insert("E", text, 99);
+  EXPECT_EQ(text, "SaXbcE");
+  Insert("", text, 2);
+  EXPECT_EQ(text, "SaXbcE");
+}
+
+TEST(Text, CaseFoldingTouchesOnlyAsciiLetters) {
+  EXPECT_EQ(LowerCase("AbZ9\xc4\xe4<"), "abz9\xc4\xe4<");
+  EXPECT_EQ(UpperCase("qx2ab/p\xe4"), "QX2AB/P\xe4");
+}
+
+TEST(Text, NumberConversionAcceptsWhatTheRulesAccept) {
+  struct Row {
+    const char* text;
+    std::int32_t value;
+  } accepted[] = {
+      {"7", 7},         {"07", 7},          {" 7", 7},        {"+7", 7},
+      {"-12", -12},     {"$1F", 31},        {"x10", 16},      {"0X10", 16},
+      {"-$10", -16},    {"2147483647", 2147483647},          {"-2147483648", -2147483647 - 1},
+      {"$FFFFFFFF", -1}, {"0", 0},
+  };
+  for (const Row& row : accepted) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(ConvertNumber(row.text), row.value);
+  }
+}
+
+TEST(Text, NumberConversionRefusesWithTheExactMessage) {
+  for (const char* text : {"7>", "7 ", "", ">", "+", "$", "0x", "2147483648", "1e3", "5:",
+                           "$100000000", "\t7", "- 7"}) {
+    SCOPED_TRACE(text);
+    try {
+      (void)ConvertNumber(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), "'" + std::string(text) + "' is not a valid integer value");
+    }
+  }
+}
+
+TEST(Text, NumberTextIsPlainDecimal) {
+  EXPECT_EQ(NumberText(0), "0");
+  EXPECT_EQ(NumberText(-1), "-1");
+  EXPECT_EQ(NumberText(123456), "123456");
+}
+
+}  // namespace
+}  // namespace qsomend
