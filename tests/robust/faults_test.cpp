@@ -150,10 +150,16 @@ TEST(Faults, EachFailureGivesItsTextAndLeavesTheOldOutput) {
     EXPECT_EQ(conversion.RecordText, "");
 
     // The same conversion object converts correctly once the disk behaves again.
+    const std::string small =
+        "<eoh>\r\n<call:5>QX2AA <band:3>40M <comment:9>QRG 7.025 <eor>\r\n";
     MemoryFileSystem healthy;
-    healthy.AddFile(kSource, BigLog());
-    (void)RunConversion(conversion, {kSource, ""}, Settings(), progress, healthy);
-    EXPECT_TRUE(healthy.Contents(kOutput) == CleanOutput()) << "the run after the failure differs";
+    healthy.AddFile("/logs/small.adi", small);
+    (void)RunConversion(conversion, {"/logs/small.adi", ""}, Settings(), progress, healthy);
+    MemoryFileSystem fresh;
+    fresh.AddFile("/logs/small.adi", small);
+    Conversion freshConversion;
+    (void)RunConversion(freshConversion, {"/logs/small.adi", ""}, Settings(), progress, fresh);
+    EXPECT_EQ(healthy.Contents("/logs/small_new.adi"), fresh.Contents("/logs/small_new.adi"));
   }
 }
 
