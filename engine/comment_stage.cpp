@@ -3,34 +3,33 @@
 // writes what is left back, trimmed, as the record's last comment field.
 #include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transforms.h"
+#include "engine/transform_steps.h"
 
-namespace qsomend {
+namespace qsomend::steps {
 
-void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
-  std::string& record = conversion.RecordText;
+void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings) {
   std::string& comment = conversion.CommentText;
   conversion.WorkText.clear();
 
-  if (const std::int64_t p = FindTag(record, "<band:"); p != 0) {
-    const FieldLength band = ReadFieldLengthOneDigit(record, "<band:");
-    conversion.BandText = Copy(record, p + 8, band.length - 1);
+  if (const std::int64_t p = record.FindTag("<band:"); p != 0) {
+    const FieldLength band = record.ReadFieldLengthOneDigit("<band:");
+    conversion.BandText = Copy(record.Text(), p + 8, band.length - 1);
   }
 
   comment.clear();
-  if (FindTag(record, "<comment:") != 0) {
+  if (record.FindTag("<comment:") != 0) {
     // A field whose length cannot be read safely stays where it is, as if absent.
-    if (const auto length = ReadFieldLengthOneOrTwo(record, "<comment:")) {
-      comment = FieldValue(record, "<comment:", *length);
-      RemoveField(record, "<comment:", *length);
+    if (const auto length = record.ReadFieldLengthOneOrTwo("<comment:")) {
+      comment = record.FieldValue("<comment:", *length);
+      record.RemoveField("<comment:", *length);
       if (!comment.empty()) comment += ' ';
-      ExtractFrequency(conversion);
+      ExtractFrequency(conversion, record);
     }
   }
 
-  ExtractQslManager(conversion);
+  ExtractQslManager(conversion, record);
   comment += ' ';
-  AddOperatorFields(conversion, settings);
+  AddOperatorFields(conversion, record, settings);
 
   if (const std::int64_t f = SearchNoCase("freq=", comment); f != 0) Delete(comment, f, 5);
   const auto first = comment.find_first_not_of(' ');
@@ -42,9 +41,10 @@ void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
   }
 
   if (!comment.empty()) {
-    comment = FieldText("comment", comment);
-    AppendField(record, comment);
+    conversion.WorkText.swap(comment);
+    BuildFieldText("comment", conversion.WorkText, comment);
+    record.AppendField(comment);
   }
 }
 
-}  // namespace qsomend
+}  // namespace qsomend::steps

@@ -7,6 +7,7 @@
 
 #include "engine/record_text.h"
 #include "engine/text.h"
+#include "engine/transform_steps.h"
 #include "engine/transforms.h"
 
 namespace qsomend {
@@ -181,7 +182,10 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) 
   }
 }
 
-void ExtractFrequency(Conversion& conversion) {
+
+namespace steps {
+
+void ExtractFrequency(Conversion& conversion, RecordEditor& record) {
   if (SearchNoCase("khz", conversion.CommentText) != 0) {
     TakeKhzForm(conversion);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {
@@ -191,10 +195,12 @@ void ExtractFrequency(Conversion& conversion) {
     RemoveFrequencyFromComment(conversion, row->mhzDigits);
   }
   if (!conversion.WorkText.empty()) {
-    conversion.WorkText = FieldText("freq", conversion.WorkText);
-    AppendField(conversion.RecordText, conversion.WorkText);
+    const std::string frequency = conversion.WorkText;
+    BuildFieldText("freq", frequency, conversion.WorkText);
+    record.AppendField(conversion.WorkText);
     ++conversion.Counts.frequency;
   }
 }
 
+}  // namespace steps
 }  // namespace qsomend

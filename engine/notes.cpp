@@ -1,16 +1,15 @@
 // Notes split: DX4WIN's notes field holds the name and the QTH of the station worked.
 #include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transforms.h"
+#include "engine/transform_steps.h"
 
-namespace qsomend {
+namespace qsomend::steps {
 
-void ProcessNotes(Conversion& conversion) {
-  std::string& record = conversion.RecordText;
-  if (FindTag(record, "<notes:") == 0) return;
-  const auto length = ReadFieldLengthOneOrTwo(record, "<notes:");
+void ProcessNotes(Conversion& conversion, RecordEditor& record) {
+  if (record.FindTag("<notes:") == 0) return;
+  const auto length = record.ReadFieldLengthOneOrTwo("<notes:");
   if (!length) return;  // left untouched, as if absent
-  const std::string value(FieldValue(record, "<notes:", *length));
+  const std::string value(record.FieldValue("<notes:", *length));
 
   // The separator is chosen by kind: a comma anywhere wins over "|", which wins over a space.
   std::string_view name = value;
@@ -28,15 +27,17 @@ void ProcessNotes(Conversion& conversion) {
     }
   }
 
-  RemoveField(record, "<notes:", *length);
+  record.RemoveField("<notes:", *length);
   if (!name.empty()) {
-    AppendField(record, FieldText("name", name));
+    BuildFieldText("name", name, conversion.WorkText);
+    record.AppendField(conversion.WorkText);
     ++conversion.Counts.names;
   }
   if (!qth.empty()) {
-    AppendField(record, FieldText("qth", qth));
+    BuildFieldText("qth", qth, conversion.WorkText);
+    record.AppendField(conversion.WorkText);
     ++conversion.Counts.qths;
   }
 }
 
-}  // namespace qsomend
+}  // namespace qsomend::steps

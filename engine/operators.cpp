@@ -2,25 +2,28 @@
 // a record left without any operator field gets the default operator when asked for.
 #include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transforms.h"
+#include "engine/transform_steps.h"
 
 namespace qsomend {
 namespace {
 
-void AddOperator(Conversion& conversion, std::string_view call) {
-  conversion.WorkText = FieldText("operator", call);
-  AppendField(conversion.RecordText, conversion.WorkText);
+void AddOperator(Conversion& conversion, RecordEditor& record, std::string_view call) {
+  BuildFieldText("operator", call, conversion.WorkText);
+  record.AppendField(conversion.WorkText);
   ++conversion.Counts.operators;
 }
 
 }  // namespace
 
-void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings) {
+namespace steps {
+
+void AddOperatorFields(Conversion& conversion, RecordEditor& record,
+                       const OperatorSettings& settings) {
   if (!settings.UseOperatorField) return;
   std::string& comment = conversion.CommentText;
 
   if (comment == " ") {
-    if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
+    if (settings.UseDefaultOperator) AddOperator(conversion, record, settings.DefaultOperator);
     return;
   }
 
@@ -32,11 +35,12 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
     if (next != " " && next != "," && next != "|") continue;
     if (settings.UseDefaultOperator && call == settings.DefaultOperator) continue;
     Delete(comment, at, static_cast<std::int64_t>(call.size()));
-    AddOperator(conversion, call);
+    AddOperator(conversion, record, call);
   }
 
-  if (FindTag(conversion.RecordText, "<operator") != 0) return;
-  if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
+  if (record.FindTag("<operator") != 0) return;
+  if (settings.UseDefaultOperator) AddOperator(conversion, record, settings.DefaultOperator);
 }
 
+}  // namespace steps
 }  // namespace qsomend

@@ -1,7 +1,7 @@
 // QSL manager extraction: the call after "v." or "via " in the comment becomes a QSL-via field.
 #include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transforms.h"
+#include "engine/transform_steps.h"
 
 namespace qsomend {
 namespace {
@@ -31,7 +31,9 @@ void DeleteQslWord(std::string& comment) {
 
 }  // namespace
 
-void ExtractQslManager(Conversion& conversion) {
+namespace steps {
+
+void ExtractQslManager(Conversion& conversion, RecordEditor& record) {
   std::string& comment = conversion.CommentText;
   if (comment.empty()) return;
 
@@ -57,8 +59,9 @@ void ExtractQslManager(Conversion& conversion) {
   const std::string field = FieldText("qsl_via", call);
   Delete(comment, p, m + static_cast<std::int64_t>(call.size()));
   DeleteQslWord(comment);
-  AppendField(conversion.RecordText, field);
+  record.AppendField(field);
   ++conversion.Counts.qslVia;
 }
 
+}  // namespace steps
 }  // namespace qsomend

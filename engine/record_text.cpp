@@ -1,78 +1,155 @@
 #include "engine/record_text.h"
 
-#include "engine/tag_scan.h"
 #include "engine/text.h"
 
 namespace qsomend {
+namespace {
+
+std::int64_t OneBased(std::size_t at) {
+  return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+FieldLength ReadOneDigitAt(std::string_view text, std::int64_t p, std::string_view tag) {
+  const auto t = static_cast<std::int64_t>(tag.size());
+  return {1, ConvertNumber(Copy(text, p + t, 1))};
+}
+
+std::optional<FieldLength> ReadOneOrTwoAt(std::string_view text, std::int64_t p,
+                                          std::string_view tag) {
+  const auto t = static_cast<std::int64_t>(tag.size());
+  const std::string_view rest = Copy(text, p + t, static_cast<std::int64_t>(text.size()));
+  std::size_t run = 0;
+  while (run < rest.size() && IsDigit(rest[run])) ++run;
+  const char after = run < rest.size() ? rest[run] : '\0';
+  if (run >= 2 && after == ':') return std::nullopt;
+  if (run >= 3) {
+    if (after != '>') return std::nullopt;
+    return FieldLength{static_cast<std::int64_t>(run), ConvertNumber(rest.substr(0, run))};
+  }
+  const std::string_view two = Copy(text, p + t, 2);
+  const std::int64_t d = two.find('>') != std::string_view::npos ? 1 : 2;
+  return FieldLength{d, ConvertNumber(Copy(text, p + t, d))};
+}
+
+std::string_view ValueAt(std::string_view text, std::int64_t p, std::string_view tag,
+                         FieldLength length) {
+  return Copy(text, p + static_cast<std::int64_t>(tag.size()) + length.digits + 1, length.length);
+}
+
+}  // namespace
+
+std::int64_t RecordEditor::FindTag(std::string_view tag) const {
+  if (!lastValid_ || lastTag_ != tag) {
+    lastPosition_ = OneBased(index_.Find(text_, tag));
+    lastTag_.assign(tag);
+    lastValid_ = true;
+  }
+  return lastPosition_;
+}
+
+void RecordEditor::Edited(std::size_t at, std::size_t removed, std::size_t inserted) {
+  index_.Edited(text_, at, removed, inserted);
+  lastValid_ = false;
+}
+
+FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) const {
+  return ReadOneDigitAt(text_, FindTag(tag), tag);
+}
+
+std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_view tag) const {
+  return ReadOneOrTwoAt(text_, FindTag(tag), tag);
+}
+
+std::string_view RecordEditor::FieldValue(std::string_view tag, FieldLength length) const {
+  return ValueAt(text_, FindTag(tag), tag, length);
+}
+
+void RecordEditor::RemoveField(std::string_view tag, FieldLength length) {
+  const std::int64_t p = FindTag(tag);
+  const std::int64_t count = static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length;
+  const std::size_t before = text_.size();
+  Delete(text_, p, count);
+  if (text_.size() != before) {
+    Edited(static_cast<std::size_t>(p - 1), before - text_.size(), 0);
+  }
+}
+
+void RecordEditor::Insert(std::string_view piece, std::int64_t at) {
+  if (piece.empty()) return;
+  const auto size = static_cast<std::int64_t>(text_.size());
+  const std::int64_t clamped = at < 1 ? 1 : (at > size + 1 ? size + 1 : at);
+  qsomend::Insert(piece, text_, clamped);
+  Edited(static_cast<std::size_t>(clamped - 1), 0, piece.size());
+}
+
+void RecordEditor::AppendField(std::string_view fieldText) {
+  // What goes in front of the end tag moves it by its own length: a space outside values, or
+  // a whole field text, cannot change how the text before or after it is read.
+  constexpr std::string_view kEnd = "<eor>";
+  std::int64_t e = FindTag(kEnd);
+  if (Copy(text_, e - 1, 1) != " ") {
+    Insert(" ", e);
+    if (e != 0) ++e;
+  }
+  Insert(fieldText, e);
+  if (e != 0) {
+    lastTag_.assign(kEnd);
+    lastPosition_ = e + static_cast<std::int64_t>(fieldText.size());
+    lastValid_ = true;
+  }
+}
 
 std::int64_t FindTag(std::string_view recordText, std::string_view tag) {
-  std::int64_t found = 0;
-  ForEachOutsideLt(recordText, [&](std::size_t at, const FieldTag*) {
-    if (StartsWithNoCase(recordText, at, tag)) {
-      found = static_cast<std::int64_t>(at) + 1;
-      return false;
-    }
-    return true;
-  });
-  return found;
+  TagIndex index;
+  index.Build(recordText);
+  return OneBased(index.Find(recordText, tag));
 }
 
 FieldLength ReadFieldLengthOneDigit(std::string_view recordText, std::string_view tag) {
-  const std::int64_t p = FindTag(recordText, tag);
-  const auto t = static_cast<std::int64_t>(tag.size());
-  return {1, ConvertNumber(Copy(recordText, p + t, 1))};
+  return ReadOneDigitAt(recordText, FindTag(recordText, tag), tag);
 }
 
 std::optional<FieldLength> ReadFieldLengthOneOrTwo(std::string_view recordText,
                                                    std::string_view tag) {
-  const std::int64_t p = FindTag(recordText, tag);
-  const auto t = static_cast<std::int64_t>(tag.size());
-  // Count the digits in front of whatever ends them.
-  const std::string_view rest = Copy(recordText, p + t, static_cast<std::int64_t>(recordText.size()));
-  std::int64_t run = 0;
-  while (static_cast<std::size_t>(run) < rest.size() && IsDigit(rest[static_cast<std::size_t>(run)])) {
-    ++run;
-  }
-  const std::string_view after = Copy(recordText, p + t + run, 1);
-  if (run >= 2 && after == ":") return std::nullopt;
-  if (run >= 3) {
-    if (after != ">") return std::nullopt;
-    return FieldLength{run, ConvertNumber(Copy(recordText, p + t, run))};
-  }
-  const std::string_view two = Copy(recordText, p + t, 2);
-  const std::int64_t d = two.find('>') != std::string_view::npos ? 1 : 2;
-  return FieldLength{d, ConvertNumber(Copy(recordText, p + t, d))};
+  return ReadOneOrTwoAt(recordText, FindTag(recordText, tag), tag);
 }
 
 std::string_view FieldValue(std::string_view recordText, std::string_view tag,
                             FieldLength length) {
-  const std::int64_t p = FindTag(recordText, tag);
-  return Copy(recordText, p + static_cast<std::int64_t>(tag.size()) + length.digits + 1,
-              length.length);
+  return ValueAt(recordText, FindTag(recordText, tag), tag, length);
 }
 
 void RemoveField(std::string& recordText, std::string_view tag, FieldLength length) {
-  const std::int64_t p = FindTag(recordText, tag);
-  Delete(recordText, p, static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length);
+  RecordEditor(recordText).RemoveField(tag, length);
+}
+
+void AppendField(std::string& recordText, std::string_view fieldText) {
+  RecordEditor(recordText).AppendField(fieldText);
+}
+
+void BuildFieldText(std::string_view name, std::string_view value, std::string& out) {
+  char digits[24];
+  std::size_t n = 0;
+  std::size_t length = value.size();
+  do {
+    digits[n++] = static_cast<char>('0' + length % 10);
+    length /= 10;
+  } while (length != 0);
+  out.clear();
+  out.reserve(name.size() + value.size() + n + 4);
+  out += '<';
+  out += name;
+  out += ':';
+  while (n > 0) out += digits[--n];
+  out += '>';
+  out += value;
+  out += ' ';
 }
 
 std::string FieldText(std::string_view name, std::string_view value) {
   std::string text;
-  text.reserve(name.size() + value.size() + 16);
-  text += '<';
-  text += name;
-  text += ':';
-  text += NumberText(static_cast<std::int64_t>(value.size()));
-  text += '>';
-  text += value;
-  text += ' ';
+  BuildFieldText(name, value, text);
   return text;
-}
-
-void AppendField(std::string& recordText, std::string_view fieldText) {
-  const std::int64_t e = FindTag(recordText, "<eor>");
-  if (Copy(recordText, e - 1, 1) != " ") Insert(" ", recordText, FindTag(recordText, "<eor>"));
-  Insert(fieldText, recordText, FindTag(recordText, "<eor>"));
 }
 
 }  // namespace qsomend

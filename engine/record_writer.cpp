@@ -14,16 +14,23 @@ constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
 void WriteRecord(std::string& recordText, std::string& out) {
+  TagIndex index;
+  index.Build(recordText);
+  WriteRecord(recordText, index, out);
+  recordText.clear();
+}
+
+void WriteRecord(std::string_view source, const TagIndex& index, std::string& out) {
   // Collapse, keeping where each "<" outside values lands in the collapsed text.
   thread_local std::string text;
   thread_local std::vector<std::size_t> lts;
   text.clear();
   lts.clear();
-  text.reserve(recordText.size());
-  const std::string_view source = recordText;
-  std::size_t copied = 0;      // source bytes already in text
-  std::size_t valueEnd = 0;    // end of the last value seen: spaces before it are the value's
-  ForEachOutsideLt(source, [&](std::size_t at, const FieldTag* tag) {
+  text.reserve(source.size());
+  std::size_t copied = 0;    // source bytes already in text
+  std::size_t valueEnd = 0;  // end of the last value seen: spaces before it are the value's
+  for (const TagIndex::Entry& entry : index.Entries()) {
+    const std::size_t at = entry.at;
     std::size_t spaces = at;
     while (spaces > valueEnd && spaces > copied && source[spaces - 1] == ' ') --spaces;
     if (at - spaces >= 2) {
@@ -33,13 +40,12 @@ void WriteRecord(std::string& recordText, std::string& out) {
     }
     copied = at;
     lts.push_back(text.size());
-    if (tag != nullptr) {
-      const std::size_t start = at + tag->length;
+    if (entry.tagLength > 0) {
+      const std::size_t start = at + entry.tagLength;
       const std::size_t rest = source.size() - start;
-      valueEnd = start + static_cast<std::size_t>(tag->valueLength < rest ? tag->valueLength : rest);
+      valueEnd = start + static_cast<std::size_t>(entry.valueLength < rest ? entry.valueLength : rest);
     }
-    return true;
-  });
+  }
   text.append(source.substr(copied));
 
   // Cut: the first n + 1 characters, then on to the next "<" outside values.
@@ -67,7 +73,6 @@ void WriteRecord(std::string& recordText, std::string& out) {
   out.append(kIndent);
   out.append(std::string_view(text).substr(start));
   out.append(kLineEnd);
-  recordText.clear();
 }
 
 }  // namespace qsomend

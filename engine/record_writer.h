@@ -9,9 +9,13 @@
 
 #include <string>
 
+#include "engine/tag_index.h"
+
 namespace qsomend {
 
 // Appends the four lines, each ending in CR LF, to out and empties recordText.
 void WriteRecord(std::string& recordText, std::string& out);
+// The same for a record text whose index is at hand; the text is left as it is.
+void WriteRecord(std::string_view recordText, const TagIndex& index, std::string& out);
 
 }  // namespace qsomend

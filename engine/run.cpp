@@ -11,7 +11,8 @@
 #include "engine/source_scan.h"
 #include "engine/tag_scan.h"
 #include "engine/text.h"
-#include "engine/transforms.h"
+#include "engine/tag_index.h"
+#include "engine/transform_steps.h"
 
 namespace qsomend {
 namespace {
@@ -102,11 +103,11 @@ class Run {
     for (;;) {
       if (record.empty()) {
         record += ' ';
-        scanner_.Reset();
+        index_.Reset();
       } else {
-        scanner_.Advance(record);
+        index_.Extend(record);
         // A line break inside a declared value is part of the value.
-        if (scanner_.InsideValue() && !previousEnd_.empty()) {
+        if (index_.InsideValue() && !previousEnd_.empty()) {
           record += previousEnd_;
         } else {
           record += ' ';
@@ -127,19 +128,27 @@ class Run {
     previousEnd_ = lineEnd;
   }
 
+  // One scan of the record serves the check, every transformation and the writer.
   void Convert() {
-    if (ValuesAreSound(conversion_.RecordText)) {
-      ProcessComment(conversion_, settings_);
-      ProcessNotes(conversion_);
-      ProcessMode(conversion_);
+    RecordEditor record(conversion_.RecordText, index_, true);
+    if (ValuesAreSound(record.Text(), record.Index())) {
+      steps::ProcessComment(conversion_, record, settings_);
+      steps::ProcessNotes(conversion_, record);
+      steps::ProcessMode(conversion_, record);
     } else {
       ++conversion_.Counts.passedThrough;
     }
-    Write();
+    WriteRecord(record.Text(), record.Index(), buffer_);
+    Written();
   }
 
   void Write() {
     WriteRecord(conversion_.RecordText, buffer_);
+    Written();
+  }
+
+  void Written() {
+    conversion_.RecordText.clear();
     ++conversion_.Counts.records;
     if (buffer_.size() >= kFlushSize) Finish();
   }
@@ -149,7 +158,7 @@ class Run {
   OutputFile& output_;
   ProgressSink& progress_;
   std::string buffer_;
-  ValueScanner scanner_;
+  TagIndex index_;  // of the record being gathered
   std::string_view previousEnd_;  // always one of the reader's static line ends
 };
 

@@ -40,28 +40,6 @@ std::size_t ForEachOutsideLt(std::string_view text, Visit&& visit);
 // A record text's first "<eor>", in any case; npos when none.
 [[nodiscard]] std::size_t FindEndOfRecord(std::string_view text);
 
-// True when the conversion may edit the record text: no declared value runs past the end of
-// the text, into its first "<eor>", or over a "<" that starts a field tag. A record that fails
-// is written as it stands; any edit could only spread the damage.
-[[nodiscard]] bool ValuesAreSound(std::string_view text);
-
-// Follows the same scan while a record text grows line by line, so that a line break can be
-// kept inside a value that is still owed bytes.
-class ValueScanner {
- public:
-  void Reset() {
-    position_ = 0;
-    owed_ = 0;
-  }
-  // Scans what was appended since the last call.
-  void Advance(std::string_view text);
-  [[nodiscard]] bool InsideValue() const { return owed_ > 0; }
-
- private:
-  std::size_t position_ = 0;
-  std::uint64_t owed_ = 0;
-};
-
 template <class Visit>
 std::size_t ForEachOutsideLt(std::string_view text, Visit&& visit) {
   std::size_t at = 0;

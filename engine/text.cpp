@@ -23,18 +23,22 @@ std::int64_t SearchFrom(std::string_view pattern, std::string_view text, std::in
   return found == std::string_view::npos ? 0 : static_cast<std::int64_t>(found) + 1;
 }
 
-bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lowerPattern) {
-  if (at > text.size() || text.size() - at < lowerPattern.size()) return false;
-  for (std::size_t i = 0; i < lowerPattern.size(); ++i) {
-    if (LowerChar(text[at + i]) != lowerPattern[i]) return false;
-  }
-  return true;
-}
-
 std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
   if (lowerPattern.empty() || text.empty() || lowerPattern.size() > text.size()) return 0;
   const char first = lowerPattern[0];
   const bool firstIsLetter = first >= 'a' && first <= 'z';
+  if (!firstIsLetter) {
+    // Tags start with "<", which has no case: let memchr find the candidates.
+    const std::size_t last = text.size() - lowerPattern.size();
+    for (std::size_t i = 0; i <= last;) {
+      const void* hit = std::memchr(text.data() + i, first, last + 1 - i);
+      if (hit == nullptr) return 0;
+      i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+      if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
+      ++i;
+    }
+    return 0;
+  }
   const char firstUpper = firstIsLetter ? static_cast<char>(first - 'a' + 'A') : first;
   const std::size_t last = text.size() - lowerPattern.size();
   for (std::size_t i = 0; i <= last; ++i) {

@@ -47,8 +47,14 @@ void Insert(std::string_view piece, std::string& text, std::int64_t at);
 }
 
 // True when text at 0-based offset at begins with lowerPattern, A-Z folded.
-[[nodiscard]] bool StartsWithNoCase(std::string_view text, std::size_t at,
-                                    std::string_view lowerPattern);
+[[nodiscard]] inline bool StartsWithNoCase(std::string_view text, std::size_t at,
+                                           std::string_view lowerPattern) {
+  if (at > text.size() || text.size() - at < lowerPattern.size()) return false;
+  for (std::size_t i = 0; i < lowerPattern.size(); ++i) {
+    if (LowerChar(text[at + i]) != lowerPattern[i]) return false;
+  }
+  return true;
+}
 
 // Decimal form: digits, a leading "-" when negative.
 [[nodiscard]] std::string NumberText(std::int64_t value);

@@ -1,6 +1,9 @@
+#include "engine/tag_index.h"
 #include "engine/tag_scan.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace qsomend {
 namespace {
@@ -60,20 +63,121 @@ TEST(TagScan, ValuesAreSound) {
   }
 }
 
-TEST(TagScan, ScannerFollowsValuesAcrossAppends) {
-  ValueScanner scanner;
+TEST(TagIndex, GrowingTextIsScannedAsTheWholeTextWouldBe) {
+  TagIndex index;
+  index.Reset();
   std::string text = " <notes:12>Tom";
-  scanner.Advance(text);
-  EXPECT_TRUE(scanner.InsideValue());
+  index.Extend(text);
+  EXPECT_TRUE(index.InsideValue());
   text += "\r\nRiverto";
-  scanner.Advance(text);
-  EXPECT_FALSE(scanner.InsideValue());
+  index.Extend(text);
+  EXPECT_FALSE(index.InsideValue());
   text += " <comment:1";  // a tag cut short is decided by what follows
-  scanner.Advance(text);
-  EXPECT_FALSE(scanner.InsideValue());
+  index.Extend(text);
+  EXPECT_FALSE(index.InsideValue());
   text += "0>x";
-  scanner.Advance(text);
-  EXPECT_TRUE(scanner.InsideValue());
+  index.Extend(text);
+  EXPECT_TRUE(index.InsideValue());
+  text += " <eor> <a";
+  index.Finish(text);
+  TagIndex whole;
+  whole.Build(text);
+  ASSERT_EQ(index.Entries().size(), whole.Entries().size());
+  for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+    EXPECT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
+    EXPECT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
+  }
+}
+
+TEST(TagIndex, EditsRescanOnlyUntilTheScanMeetsItself) {
+  struct Row {
+    const char* name;
+    std::string before;
+    std::size_t at, removed;
+    std::string inserted;
+  } rows[] = {
+      {"remove a field", " <a:1>x <comment:3>abc <b:1>y <eor>", 8, 14, ""},
+      {"insert before the end", " <a:1>x <eor>", 8, 0, "<freq:6>14.025 "},
+      {"removal makes a new tag", " <<x:1>y:3>a<b <c:1>z <eor>", 2, 5, ""},
+      {"insertion swallows later tags", " <a:1>x <b:1>y <eor>", 8, 0, "<n:9>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TagIndex index;
+    index.Build(row.before);
+    std::string after = row.before;
+    after.replace(row.at, row.removed, row.inserted);
+    index.Edited(after, row.at, row.removed, row.inserted.size());
+    TagIndex whole;
+    whole.Build(after);
+    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
+    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+      EXPECT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
+      EXPECT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
+      EXPECT_EQ(index.Entries()[i].valueLength, whole.Entries()[i].valueLength);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qsomend
+
+namespace qsomend {
+namespace {
+
+// Random texts over the characters that matter to the scan, edited at outside positions as
+// the transformations edit: the kept index must equal a fresh scan.
+TEST(TagIndex, RandomEditsAgreeWithAFreshScan) {
+  std::mt19937 random(20261216);
+  const std::string alphabet = "<<<>:a_1 2S";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    TagIndex index;
+    index.Build(text);
+    if (index.Entries().empty()) continue;
+    const std::size_t at = index.Entries()[random() % index.Entries().size()].at;
+    const std::size_t removed = random() % 2 == 0 ? 0 : random() % (text.size() - at + 1);
+    std::string inserted(random() % 8, ' ');
+    for (char& c : inserted) c = alphabet[random() % alphabet.size()];
+    text.replace(at, removed, inserted);
+    index.Edited(text, at, removed, inserted.size());
+    TagIndex whole;
+    whole.Build(text);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
+    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+      ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
+      ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
+      ASSERT_EQ(index.Entries()[i].valueLength, whole.Entries()[i].valueLength);
+    }
+  }
+}
+
+TEST(TagIndex, RandomGrowthAgreesWithAFreshScan) {
+  std::mt19937 random(7);
+  const std::string alphabet = "<<>:a1 S";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    TagIndex index;
+    index.Reset();
+    const int pieces = 1 + static_cast<int>(random() % 5);
+    for (int piece = 0; piece < pieces; ++piece) {
+      index.Extend(text);
+      std::string more(random() % 10, ' ');
+      for (char& c : more) c = alphabet[random() % alphabet.size()];
+      text += more;
+    }
+    index.Finish(text);
+    TagIndex whole;
+    whole.Build(text);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
+    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+      ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
+      ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
+    }
+  }
 }
 
 }  // namespace

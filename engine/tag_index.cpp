@@ -1,0 +1,146 @@
+#include "engine/tag_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/text.h"
+
+namespace qsomend {
+
+void TagIndex::Build(std::string_view text) {
+  Reset();
+  Finish(text);
+}
+
+void TagIndex::Reset() {
+  entries_.clear();
+  position_ = 0;
+  owed_ = 0;
+}
+
+void TagIndex::Extend(std::string_view text) {
+  tail_.clear();
+  Scan(text, false, tail_, 0);
+}
+
+void TagIndex::Finish(std::string_view text) {
+  tail_.clear();
+  Scan(text, true, tail_, 0);
+}
+
+void TagIndex::Scan(std::string_view text, bool final, const std::vector<Entry>& tail,
+                    std::ptrdiff_t shift) {
+  std::size_t next = 0;  // first tail entry not yet passed
+  std::size_t& at = position_;
+  while (at < text.size()) {
+    if (owed_ > 0) {
+      const std::uint64_t available = text.size() - at;
+      const std::uint64_t skip = owed_ < available ? owed_ : available;
+      at += static_cast<std::size_t>(skip);
+      owed_ -= skip;
+      continue;
+    }
+    const void* hit = std::memchr(text.data() + at, '<', text.size() - at);
+    if (hit == nullptr) {
+      at = text.size();
+      break;
+    }
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    while (next < tail.size() &&
+           static_cast<std::ptrdiff_t>(tail[next].at) + shift < static_cast<std::ptrdiff_t>(at)) {
+      ++next;
+    }
+    if (next < tail.size() &&
+        static_cast<std::ptrdiff_t>(tail[next].at) + shift == static_cast<std::ptrdiff_t>(at)) {
+      // From here on the scan is the one made before the edit.
+      for (; next < tail.size(); ++next) {
+        Entry entry = tail[next];
+        entry.at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(entry.at) + shift);
+        entries_.push_back(entry);
+      }
+      at = text.size();
+      owed_ = 0;
+      return;
+    }
+    FieldTag tag;
+    Entry entry;
+    entry.at = at;
+    const TagParse parse = ParseFieldTag(text, at, tag);
+    if (parse == TagParse::kIncomplete && !final) return;
+    if (parse == TagParse::kTag) {
+      entry.tagLength = tag.length;
+      entry.valueLength = tag.valueLength;
+      at += tag.length;
+      owed_ = tag.valueLength;
+    } else {
+      ++at;
+    }
+    entries_.push_back(entry);
+  }
+}
+
+void TagIndex::Edited(std::string_view text, std::size_t at, std::size_t removed,
+                      std::size_t inserted) {
+  // Entries in front of the edit stay; the edit must not fall inside one of their values.
+  const auto before = std::lower_bound(entries_.begin(), entries_.end(), at,
+                                       [](const Entry& e, std::size_t x) { return e.at < x; });
+  auto keep = static_cast<std::size_t>(before - entries_.begin());
+  std::size_t from = at;
+  if (keep > 0) {
+    const Entry& last = entries_[keep - 1];
+    if (last.tagLength > 0 && at < last.at + last.tagLength + last.valueLength) {
+      Build(text);
+      return;
+    }
+    // A "<" that started no tag was judged by the bytes up to the next "<", which the edit
+    // may have changed: judge it again.
+    if (last.tagLength == 0) {
+      from = last.at;
+      --keep;
+    }
+  }
+  std::size_t first = keep;
+  while (first < entries_.size() && entries_[first].at < at + removed) ++first;
+  tail_.assign(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end());
+  entries_.resize(keep);
+  position_ = from;
+  owed_ = 0;
+  Scan(text, true, tail_,
+       static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(removed));
+}
+
+std::size_t TagIndex::Find(std::string_view text, std::string_view lowerTag) const {
+  // Every entry starts with "<"; the next character tells most of them apart.
+  const char second = lowerTag.size() > 1 ? lowerTag[1] : '\0';
+  for (const Entry& entry : entries_) {
+    if (entry.at + 1 < text.size() && LowerChar(text[entry.at + 1]) != second) continue;
+    if (StartsWithNoCase(text, entry.at, lowerTag)) return entry.at;
+  }
+  return std::string_view::npos;
+}
+
+bool ValuesAreSound(std::string_view text, const TagIndex& index) {
+  const std::size_t eor = FindEndOfRecord(text);
+  for (const TagIndex::Entry& entry : index.Entries()) {
+    if (entry.tagLength == 0) continue;
+    const std::size_t start = entry.at + entry.tagLength;
+    if (entry.valueLength > text.size() - start) return false;
+    const std::size_t end = start + static_cast<std::size_t>(entry.valueLength);
+    if (eor != std::string_view::npos && start < eor + 5 && eor < end) return false;
+    for (std::size_t i = start; i < end; ++i) {
+      const void* hit = std::memchr(text.data() + i, '<', end - i);
+      if (hit == nullptr) break;
+      i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+      if (StartsFieldTag(text, i)) return false;
+    }
+  }
+  return true;
+}
+
+bool ValuesAreSound(std::string_view text) {
+  TagIndex index;
+  index.Build(text);
+  return ValuesAreSound(text, index);
+}
+
+}  // namespace qsomend

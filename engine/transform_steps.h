@@ -1,0 +1,19 @@
+// The transformations on a record text whose tag index is kept by a RecordEditor, so that a
+// record is scanned once for all of them. transforms.h wraps each for callers that hold only
+// the conversion.
+#pragma once
+
+#include "engine/conversion.h"
+#include "engine/record_text.h"
+
+namespace qsomend::steps {
+
+void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings);
+void ExtractFrequency(Conversion& conversion, RecordEditor& record);
+void ExtractQslManager(Conversion& conversion, RecordEditor& record);
+void AddOperatorFields(Conversion& conversion, RecordEditor& record,
+                       const OperatorSettings& settings);
+void ProcessNotes(Conversion& conversion, RecordEditor& record);
+void ProcessMode(Conversion& conversion, RecordEditor& record);
+
+}  // namespace qsomend::steps
