@@ -88,14 +88,15 @@ TEST(GeneratedLogs, RecordsAreWrittenAsFourLines) {
     (void)Convert(log, 4096, output);
     const std::size_t body = output.find("<eoh>\r\n");
     ASSERT_NE(body, std::string::npos);
-    // Values with line breaks of their own make extra physical lines; count line starts that a
-    // layout made instead: a record's lines 2 to 4 start with three spaces.
+    // Values with line breaks of their own make extra physical lines (none followed by spaces
+    // here); count the line starts the layout makes: a record's lines 2 to 4 start with three
+    // spaces.
     std::size_t indented = 0;
     for (std::size_t at = output.find("\r\n   ", body); at != std::string::npos;
          at = output.find("\r\n   ", at + 2)) {
       ++indented;
     }
-    EXPECT_GE(indented, 3 * log.records.size()) << Printable(output);
+    EXPECT_EQ(indented, 3 * log.records.size()) << Printable(output);
   }
 }
 
