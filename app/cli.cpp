@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "engine/error.h"
 #include "engine/run.h"
-#include "engine/text.h"
+#include "settings/operator_list.h"
 
 namespace qsomend {
 namespace {
@@ -28,16 +29,11 @@ struct Options {
   std::vector<std::string> sources;
 };
 
-// The operator list's order: ascending by bytes with A-Z folded to a-z; equal entries keep
-// the order they were given in.
-void SortOperators(std::vector<std::string>& calls) {
-  std::stable_sort(calls.begin(), calls.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-          return static_cast<unsigned char>(LowerChar(x)) <
-                 static_cast<unsigned char>(LowerChar(y));
-        });
-  });
+// In the operator list's own order, as the window would hold them.
+std::vector<std::string> InListOrder(const std::vector<std::string>& calls) {
+  OperatorList list;
+  for (const std::string& call : calls) list.Add(call);
+  return list.Entries();
 }
 
 void AddOperators(std::string_view list, std::vector<std::string>& calls) {
@@ -239,8 +235,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     }
   }
   if (options.operatorsGiven) {
-    settings.Operators = options.operators;
-    SortOperators(settings.Operators);
+    settings.Operators = InListOrder(options.operators);
   }
   if (options.defaultOperator) settings.DefaultOperator = *options.defaultOperator;
   if (options.noOperatorField) settings.UseOperatorField = false;

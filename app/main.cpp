@@ -6,12 +6,21 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "settings/settings_file.h"
+
+#if defined(QSOMEND_WITH_WINDOW)
+#include "ui/window_main.h"
+#endif
 
 int main(int argc, char** argv) {
+#if defined(QSOMEND_WITH_WINDOW)
+  if (argc <= 1) return qsomend::RunWindow(argc, argv);
+#endif
   std::ios::sync_with_stdio(false);
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  qsomend::CommandLineEnvironment environment{std::cout, std::cerr, ::isatty(2) == 1,
-                                              qsomend::RealFileSystem(), {}};
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  qsomend::CommandLineEnvironment environment{
+      std::cout, std::cerr, ::isatty(2) == 1, qsomend::RealFileSystem(),
+      [](const std::string& path) { return qsomend::ReadOperatorSettings(path); }};
   const int status = qsomend::RunCommandLine(arguments, environment);
   std::cout.flush();
   return status;

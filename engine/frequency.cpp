@@ -121,7 +121,8 @@ void ScanBand(Conversion& conversion, const BandRow& row) {
   const std::string& comment = conversion.CommentText;
   const auto length = static_cast<std::int64_t>(comment.size());
   for (std::int64_t i = 1; i <= length; ++i) {
-    if (DigitAt(comment, i - 1)) continue;
+    // Every prefix and every range bound starts with a digit, so a window must too.
+    if (!DigitAt(comment, i) || DigitAt(comment, i - 1)) continue;
     const std::string_view w = Copy(comment, i, row.window);
     std::string candidate;
     bool isPrefix = false;

@@ -39,17 +39,57 @@ std::string_view ValueAt(std::string_view text, std::int64_t p, std::string_view
 }  // namespace
 
 std::int64_t RecordEditor::FindTag(std::string_view tag) const {
-  if (!lastValid_ || lastTag_ != tag) {
-    lastPosition_ = OneBased(index_.Find(text_, tag));
-    lastTag_.assign(tag);
-    lastValid_ = true;
+  Lookup& lookup = SlotFor(tag);
+  if (!lookup.valid || lookup.tag.size() != tag.size() ||
+      std::char_traits<char>::compare(lookup.tag.data(), tag.data(), tag.size()) != 0) {
+    lookup.position = OneBased(index_.Find(text_, tag));
+    lookup.tag.assign(tag);
+    lookup.valid = true;
   }
-  return lastPosition_;
+  return lookup.position;
 }
 
-void RecordEditor::Edited(std::size_t at, std::size_t removed, std::size_t inserted) {
-  index_.Edited(text_, at, removed, inserted);
-  lastValid_ = false;
+void RecordEditor::Removed(std::size_t at, std::size_t count) {
+  if (!index_.RemovedField(at, count)) {
+    index_.Edited(text_, at, count, 0);
+    end_.valid = last_.valid = false;
+    return;
+  }
+  // One entry went and the others kept their reading: a lookup stays or moves with its tag.
+  for (Lookup* lookup : {&end_, &last_}) {
+    if (!lookup->valid || lookup->position == 0) continue;
+    const auto found = static_cast<std::size_t>(lookup->position - 1);
+    if (found == at) {
+      lookup->valid = false;
+    } else if (found > at) {
+      lookup->position -= static_cast<std::int64_t>(count);
+    }
+  }
+}
+
+void RecordEditor::Inserted(std::size_t at, std::size_t count) {
+  std::size_t firstNew = 0;
+  std::size_t newCount = 0;
+  if (!index_.InsertedBefore(text_, at, count, firstNew, newCount)) {
+    index_.Edited(text_, at, 0, count);
+    end_.valid = last_.valid = false;
+    return;
+  }
+  for (Lookup* lookup : {&end_, &last_}) {
+    if (!lookup->valid) continue;
+    if (lookup->position != 0 && static_cast<std::size_t>(lookup->position - 1) < at) continue;
+    // A new entry in front of the old answer may now be the first one.
+    std::int64_t position = 0;
+    for (std::size_t i = firstNew; i < firstNew + newCount && position == 0; ++i) {
+      const std::size_t entryAt = index_.Entries()[i].at;
+      if (StartsWithNoCase(text_, entryAt, lookup->tag)) position = OneBased(entryAt);
+    }
+    if (position != 0) {
+      lookup->position = position;
+    } else if (lookup->position != 0) {
+      lookup->position += static_cast<std::int64_t>(count);
+    }
+  }
 }
 
 FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) const {
@@ -69,9 +109,7 @@ void RecordEditor::RemoveField(std::string_view tag, FieldLength length) {
   const std::int64_t count = static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length;
   const std::size_t before = text_.size();
   Delete(text_, p, count);
-  if (text_.size() != before) {
-    Edited(static_cast<std::size_t>(p - 1), before - text_.size(), 0);
-  }
+  if (text_.size() != before) Removed(static_cast<std::size_t>(p - 1), before - text_.size());
 }
 
 void RecordEditor::Insert(std::string_view piece, std::int64_t at) {
@@ -79,24 +117,16 @@ void RecordEditor::Insert(std::string_view piece, std::int64_t at) {
   const auto size = static_cast<std::int64_t>(text_.size());
   const std::int64_t clamped = at < 1 ? 1 : (at > size + 1 ? size + 1 : at);
   qsomend::Insert(piece, text_, clamped);
-  Edited(static_cast<std::size_t>(clamped - 1), 0, piece.size());
+  Inserted(static_cast<std::size_t>(clamped - 1), piece.size());
 }
 
 void RecordEditor::AppendField(std::string_view fieldText) {
-  // What goes in front of the end tag moves it by its own length: a space outside values, or
-  // a whole field text, cannot change how the text before or after it is read.
-  constexpr std::string_view kEnd = "<eor>";
-  std::int64_t e = FindTag(kEnd);
+  std::int64_t e = FindTag("<eor>");
   if (Copy(text_, e - 1, 1) != " ") {
     Insert(" ", e);
-    if (e != 0) ++e;
+    e = FindTag("<eor>");
   }
   Insert(fieldText, e);
-  if (e != 0) {
-    lastTag_.assign(kEnd);
-    lastPosition_ = e + static_cast<std::int64_t>(fieldText.size());
-    lastValid_ = true;
-  }
 }
 
 std::int64_t FindTag(std::string_view recordText, std::string_view tag) {

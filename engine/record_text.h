@@ -56,15 +56,25 @@ class RecordEditor {
   void Insert(std::string_view piece, std::int64_t at);
 
  private:
-  void Edited(std::size_t at, std::size_t removed, std::size_t inserted);
+  void Removed(std::size_t at, std::size_t count);
+  void Inserted(std::size_t at, std::size_t count);
+
+  // A lookup kept through the edits that cannot change its answer: the steps ask for the same
+  // tag several times in a row, and for "<eor>" at every appended field.
+  struct Lookup {
+    std::string tag;
+    std::int64_t position = 0;
+    bool valid = false;
+  };
+  Lookup& SlotFor(std::string_view tag) const {
+    return tag.size() == 5 && tag[1] == 'e' && tag[2] == 'o' ? end_ : last_;
+  }
 
   std::string& text_;
   TagIndex own_;
   TagIndex& index_;
-  // The last lookup, valid until the next edit: the steps ask for the same tag in a row.
-  mutable std::string lastTag_;
-  mutable bool lastValid_ = false;
-  mutable std::int64_t lastPosition_ = 0;
+  mutable Lookup end_;
+  mutable Lookup last_;
 };
 
 // The same operations on a plain text, each scanning it afresh.

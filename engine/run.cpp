@@ -120,8 +120,9 @@ class Run {
       }
       // A record text ends at its first "<eor>"; a "<" after it starts the next record.
       const std::size_t next = line.find('<', eor + 5);
+      const std::size_t end = record.size() + (eor - from);
       record.append(line.substr(from, next == std::string_view::npos ? next : next - from));
-      Convert();
+      Convert(end);
       if (next == std::string_view::npos) break;
       from = next;
     }
@@ -129,9 +130,9 @@ class Run {
   }
 
   // One scan of the record serves the check, every transformation and the writer.
-  void Convert() {
+  void Convert(std::size_t end) {
     RecordEditor record(conversion_.RecordText, index_, true);
-    if (ValuesAreSound(record.Text(), record.Index())) {
+    if (ValuesAreSound(record.Text(), record.Index(), end)) {
       steps::ProcessComment(conversion_, record, settings_);
       steps::ProcessNotes(conversion_, record);
       steps::ProcessMode(conversion_, record);

@@ -19,18 +19,32 @@ class LineCounter {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();
+    // Line ends = CRs + LFs - LFs right after a CR, summed per byte lane; a lane holds at
+    // most 255 before it is added up.
     while (to - from >= 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, nul)) != 0) break;
-      const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
-      const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-      // An LF right after a CR ends no further line.
-      const unsigned afterCr = ((crs << 1) | (previousCr_ ? 1U : 0U)) & 0xFFFFU;
-      count_ += __builtin_popcount(crs) + __builtin_popcount(lfs & ~afterCr);
-      previousCr_ = (crs & 0x8000U) != 0;
-      const char last = from[15];
-      open_ = last != '\r' && last != '\n';
-      from += 16;
+      __m128i ends = _mm_setzero_si128();
+      int blocks = 0;
+      bool stop = false;
+      for (; blocks < 255 && to - from >= 16; ++blocks, from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, nul)) != 0) {
+          stop = true;
+          break;
+        }
+        const __m128i isCr = _mm_cmpeq_epi8(block, cr);
+        const __m128i isLf = _mm_cmpeq_epi8(block, lf);
+        // Each lane's byte before it: the block shifted by one, the last CR of the block
+        // before coming in at lane 0.
+        const __m128i before = _mm_or_si128(_mm_slli_si128(isCr, 1),
+                                            _mm_cvtsi32_si128(previousCr_ ? 0xFF : 0));
+        const __m128i ending = _mm_or_si128(isCr, _mm_andnot_si128(before, isLf));
+        ends = _mm_sub_epi8(ends, ending);
+        previousCr_ = from[15] == '\r';
+        open_ = from[15] != '\r' && from[15] != '\n';
+      }
+      const __m128i sums = _mm_sad_epu8(ends, _mm_setzero_si128());
+      count_ += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+      if (stop) break;
     }
 #endif
     for (; from < to; ++from) {

@@ -40,12 +40,11 @@ void TagIndex::Scan(std::string_view text, bool final, const std::vector<Entry>&
       owed_ -= skip;
       continue;
     }
-    const void* hit = std::memchr(text.data() + at, '<', text.size() - at);
-    if (hit == nullptr) {
+    at = FindLt(text, at);
+    if (at == std::string_view::npos) {
       at = text.size();
       break;
     }
-    at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     while (next < tail.size() &&
            static_cast<std::ptrdiff_t>(tail[next].at) + shift < static_cast<std::ptrdiff_t>(at)) {
       ++next;
@@ -109,6 +108,66 @@ void TagIndex::Edited(std::string_view text, std::size_t at, std::size_t removed
        static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(removed));
 }
 
+namespace {
+
+// Index of the entry standing at at, if the one before it (if any) is a field tag: only then
+// are the bytes in front of at sure to read the same after an edit there.
+std::size_t EntryAfterTag(const std::vector<TagIndex::Entry>& entries, std::size_t at) {
+  const auto found = std::lower_bound(entries.begin(), entries.end(), at,
+                                      [](const TagIndex::Entry& e, std::size_t x) { return e.at < x; });
+  if (found == entries.end() || found->at != at) return entries.size();
+  if (found != entries.begin() && std::prev(found)->tagLength == 0) return entries.size();
+  return static_cast<std::size_t>(found - entries.begin());
+}
+
+}  // namespace
+
+bool TagIndex::RemovedField(std::size_t at, std::size_t length) {
+  const std::size_t k = EntryAfterTag(entries_, at);
+  if (k == entries_.size()) return false;
+  const Entry& entry = entries_[k];
+  if (entry.tagLength == 0 || entry.tagLength + entry.valueLength != length) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
+  for (std::size_t i = k; i < entries_.size(); ++i) entries_[i].at -= length;
+  return true;
+}
+
+bool TagIndex::InsertedBefore(std::string_view text, std::size_t at, std::size_t length,
+                              std::size_t& firstNew, std::size_t& newCount) {
+  const std::size_t k = EntryAfterTag(entries_, at);
+  if (k == entries_.size()) return false;
+  // Read the inserted bytes alone; they must end outside any value and any tag.
+  const std::string_view piece = text.substr(at, length);
+  Entry found[8];
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < piece.size();) {
+    i = FindLt(piece, i);
+    if (i == std::string_view::npos) break;
+    if (count == 8) return false;
+    FieldTag tag;
+    Entry& entry = found[count++];
+    entry = Entry{at + i, 0, 0};
+    switch (ParseFieldTag(piece, i, tag)) {
+      case TagParse::kIncomplete:
+        return false;
+      case TagParse::kNotTag:
+        ++i;
+        break;
+      case TagParse::kTag:
+        if (tag.valueLength > piece.size() - i - tag.length) return false;
+        entry.tagLength = tag.length;
+        entry.valueLength = tag.valueLength;
+        i += tag.length + static_cast<std::size_t>(tag.valueLength);
+        break;
+    }
+  }
+  for (std::size_t i = k; i < entries_.size(); ++i) entries_[i].at += length;
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(k), found, found + count);
+  firstNew = k;
+  newCount = count;
+  return true;
+}
+
 std::size_t TagIndex::Find(std::string_view text, std::string_view lowerTag) const {
   // Every entry starts with "<"; the next character tells most of them apart.
   const char second = lowerTag.size() > 1 ? lowerTag[1] : '\0';
@@ -120,7 +179,10 @@ std::size_t TagIndex::Find(std::string_view text, std::string_view lowerTag) con
 }
 
 bool ValuesAreSound(std::string_view text, const TagIndex& index) {
-  const std::size_t eor = FindEndOfRecord(text);
+  return ValuesAreSound(text, index, FindEndOfRecord(text));
+}
+
+bool ValuesAreSound(std::string_view text, const TagIndex& index, std::size_t eor) {
   for (const TagIndex::Entry& entry : index.Entries()) {
     if (entry.tagLength == 0) continue;
     const std::size_t start = entry.at + entry.tagLength;
@@ -128,9 +190,8 @@ bool ValuesAreSound(std::string_view text, const TagIndex& index) {
     const std::size_t end = start + static_cast<std::size_t>(entry.valueLength);
     if (eor != std::string_view::npos && start < eor + 5 && eor < end) return false;
     for (std::size_t i = start; i < end; ++i) {
-      const void* hit = std::memchr(text.data() + i, '<', end - i);
-      if (hit == nullptr) break;
-      i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+      i = FindLt(text.substr(0, end), i);
+      if (i == std::string_view::npos) break;
       if (StartsFieldTag(text, i)) return false;
     }
   }

@@ -34,6 +34,14 @@ class TagIndex {
 
   // text is the edited text: removed bytes at at were replaced by inserted ones.
   void Edited(std::string_view text, std::size_t at, std::size_t removed, std::size_t inserted);
+  // The cheap cases of Edited, which the transformations almost always meet; each returns
+  // false, changing nothing, when its case does not apply.
+  // A whole field (tag and value) of length bytes was cut out at at.
+  [[nodiscard]] bool RemovedField(std::size_t at, std::size_t length);
+  // length bytes were put in front of the "<" at at, and read alone they end outside any
+  // value (a space, or whole field texts). Their entries are then firstNew and on.
+  [[nodiscard]] bool InsertedBefore(std::string_view text, std::size_t at, std::size_t length,
+                                    std::size_t& firstNew, std::size_t& newCount);
   // First "<" outside values where lowerTag stands, any case; npos when none.
   [[nodiscard]] std::size_t Find(std::string_view text, std::string_view lowerTag) const;
   [[nodiscard]] const std::vector<Entry>& Entries() const { return entries_; }
@@ -55,6 +63,8 @@ class TagIndex {
 // the text, into its first "<eor>", or over a "<" that starts a field tag. A record that fails
 // is written as it stands; any edit could only spread the damage.
 [[nodiscard]] bool ValuesAreSound(std::string_view text, const TagIndex& index);
+// The same, with the text's first "<eor>" already known (npos: none).
+[[nodiscard]] bool ValuesAreSound(std::string_view text, const TagIndex& index, std::size_t eor);
 [[nodiscard]] bool ValuesAreSound(std::string_view text);
 
 }  // namespace qsomend

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,20 @@ enum class TagParse { kTag, kNotTag, kIncomplete };
 
 // Parses a field tag at text[at], which is a "<". kIncomplete when the text ends before the
 // tag could be told apart from other text.
-[[nodiscard]] TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag);
+[[nodiscard]] inline TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag);
+
+// Position of the next "<" at or after from; npos when none. Tags stand close together, so a
+// short look comes first.
+[[nodiscard]] inline std::size_t FindLt(std::string_view text, std::size_t from) {
+  const std::size_t quick = from + 32 < text.size() ? from + 32 : text.size();
+  for (; from < quick; ++from) {
+    if (text[from] == '<') return from;
+  }
+  if (from >= text.size()) return std::string_view::npos;
+  const void* hit = std::memchr(text.data() + from, '<', text.size() - from);
+  return hit == nullptr ? std::string_view::npos
+                        : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
 
 // True when a well-formed field tag starts at text[at]; text that ends too early is no tag.
 [[nodiscard]] bool StartsFieldTag(std::string_view text, std::size_t at);
@@ -40,13 +54,59 @@ std::size_t ForEachOutsideLt(std::string_view text, Visit&& visit);
 // A record text's first "<eor>", in any case; npos when none.
 [[nodiscard]] std::size_t FindEndOfRecord(std::string_view text);
 
+namespace detail {
+
+// Letters, digits and "_".
+inline constexpr struct NameChars {
+  bool is[256] = {};
+  constexpr NameChars() {
+    for (int c = 'a'; c <= 'z'; ++c) is[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) is[c] = true;
+    for (int c = '0'; c <= '9'; ++c) is[c] = true;
+    is[static_cast<unsigned char>('_')] = true;
+  }
+} kNameChars;
+
+}  // namespace detail
+
+inline TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
+  const std::size_t size = text.size();
+  const char* data = text.data();
+  std::size_t i = at + 1;
+  while (i < size && detail::kNameChars.is[static_cast<unsigned char>(data[i])]) ++i;
+  if (i == size) return TagParse::kIncomplete;
+  if (i == at + 1 || data[i] != ':') return TagParse::kNotTag;
+  ++i;
+  const std::size_t digitsStart = i;
+  std::uint64_t length = 0;
+  while (i < size && static_cast<unsigned char>(data[i] - '0') < 10) {
+    length = length * 10 + static_cast<std::uint64_t>(data[i] - '0');
+    if (length > kHugeLength) length = kHugeLength;
+    ++i;
+  }
+  if (i == size) return TagParse::kIncomplete;
+  if (i == digitsStart) return TagParse::kNotTag;
+  if (data[i] == ':') {
+    if (i + 1 >= size) return TagParse::kIncomplete;
+    const char type = data[i + 1];
+    if (!((type >= 'a' && type <= 'z') || (type >= 'A' && type <= 'Z'))) return TagParse::kNotTag;
+    if (i + 2 >= size) return TagParse::kIncomplete;
+    if (data[i + 2] != '>') return TagParse::kNotTag;
+    i += 2;
+  } else if (data[i] != '>') {
+    return TagParse::kNotTag;
+  }
+  tag.length = i + 1 - at;
+  tag.valueLength = length;
+  return TagParse::kTag;
+}
+
 template <class Visit>
 std::size_t ForEachOutsideLt(std::string_view text, Visit&& visit) {
   std::size_t at = 0;
   while (at < text.size()) {
-    const void* hit = std::char_traits<char>::find(text.data() + at, text.size() - at, '<');
-    if (hit == nullptr) break;
-    at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    at = FindLt(text, at);
+    if (at == std::string_view::npos) break;
     FieldTag tag;
     if (ParseFieldTag(text, at, tag) == TagParse::kTag) {
       if (!visit(at, &tag)) return at;

@@ -173,4 +173,42 @@ TEST_F(CommandLine, OperatorOptions) {
   }
 }
 
+TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
+  WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
+  fs::create_directories(Path("config/qsomend"));
+  WriteFile("config/qsomend/qsomend.ini", "TRUE\r\nTRUE\r\n0\r\nQX9OP\r\nQX7OP\r\n");
+  WriteFile("other.ini", "TRUE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
+  WriteFile("broken.ini", "TRUE\r\nTRUE\r\nx\r\n");
+  struct Row {
+    const char* arguments;
+    int status;
+    const char* err;
+    const char* record;
+  } rows[] = {
+      // The default operator is entry 0 of the sorted list: QX7OP.
+      {"", 0, "", "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
+      {"--no-operator-field", 0, "", "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"--settings other.ini", 0, "", "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
+      {"--no-settings", 2, "qsomend: No default Operator call is set!\n", nullptr},
+      {"--settings broken.ini", 2,
+       "qsomend: settings file broken.ini: 'x' is not a valid integer value (use --no-settings "
+       "to start without it)\n",
+       nullptr},
+      {"--settings missing.ini", 2, "qsomend: settings file missing.ini: File not found\n", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    fs::remove(Path("a_new.adi"));
+    const Outcome outcome = Run(std::string("convert -q ") + row.arguments + " a.adi");
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.err, row.err);
+    if (row.record != nullptr) {
+      const std::string out = ReadFile(Path("a_new.adi"));
+      EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+    } else {
+      EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+    }
+  }
+}
+
 }  // namespace

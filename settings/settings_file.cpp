@@ -1,0 +1,94 @@
+#include "settings/settings_file.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/error.h"
+#include "engine/line_reader.h"
+#include "engine/text.h"
+
+namespace qsomend {
+namespace {
+
+constexpr char kFolderName[] = "qsomend";
+constexpr char kFileName[] = "qsomend.ini";
+constexpr char kLineEnd[] = "\r\n";
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+bool IsSwitchedOff(std::string_view line) {
+  return LowerCase(line) == "false";
+}
+
+const char* SwitchText(bool on) {
+  return on ? "TRUE" : "FALSE";
+}
+
+}  // namespace
+
+std::string DefaultSettingsPath() {
+  std::string base = Environment("XDG_CONFIG_HOME");
+  if (base.empty() || base.front() != '/') {
+    const std::string home = Environment("HOME");
+    // Without a home folder the file goes beside the working folder rather than nowhere.
+    base = home.empty() ? std::string(".config") : home + "/.config";
+  }
+  if (base.back() != '/') base += '/';
+  return base + kFolderName + "/" + kFileName;
+}
+
+void LoadSettings(Settings& settings, const std::string& path, FileSystem& files) {
+  if (!files.IsFile(path)) return;
+  const std::unique_ptr<InputFile> file = files.OpenRead(path);
+  LineReader reader(*file);
+
+  if (IsSwitchedOff(reader.ReadLine())) settings.UseOperatorField = false;
+  if (IsSwitchedOff(reader.ReadLine())) settings.UseDefaultOperator = false;
+  settings.DefaultOperatorIndex = ConvertNumber(reader.ReadLine());
+
+  // One read even when the file ends after line 3; it yields an empty line, which is skipped.
+  for (;;) {
+    const std::string_view line = reader.ReadLine();
+    if (!line.empty() && line != " ") settings.Operators.Add(std::string(line));
+    if (reader.AtEnd()) break;
+  }
+
+  const std::int32_t index = settings.DefaultOperatorIndex;
+  if (index < 0) return;
+  if (static_cast<std::size_t>(index) >= settings.Operators.Size()) {
+    throw Error("List index out of bounds (" + NumberText(index) + ")");
+  }
+  settings.DefaultOperator = settings.Operators.At(static_cast<std::size_t>(index));
+}
+
+void SaveSettings(const Settings& settings, const std::string& path, FileSystem& files) {
+  std::string text;
+  text.append(SwitchText(settings.UseOperatorField)).append(kLineEnd);
+  text.append(SwitchText(settings.UseDefaultOperator)).append(kLineEnd);
+  text.append(NumberText(settings.DefaultOperatorIndex)).append(kLineEnd);
+  for (const std::string& call : settings.Operators.Entries()) text.append(call).append(kLineEnd);
+
+  files.MakeFolders(FolderOf(path));
+  std::string tempPath;
+  std::unique_ptr<OutputFile> file = files.CreateTemporary(path, tempPath);
+  try {
+    file->Write(text);
+    file->Close();
+    files.Rename(tempPath, path);
+  } catch (...) {
+    file.reset();
+    files.Remove(tempPath);
+    throw;
+  }
+}
+
+OperatorSettings ReadOperatorSettings(const std::string& path, FileSystem& files) {
+  Settings settings;
+  LoadSettings(settings, path.empty() ? DefaultSettingsPath() : path, files);
+  return ToOperatorSettings(settings);
+}
+
+}  // namespace qsomend

@@ -1,0 +1,46 @@
+// The settings file "qsomend.ini": the two switches, the default operator's index and the
+// operator list, one item a line.
+//
+//   TRUE          use operator field ("false" in any case switches it off; all else is on)
+//   TRUE          use default operator (same rule)
+//   1             DefaultOperatorIndex, a position in the sorted list; -1: none
+//   QX7OP         the operators, one a line, in list order
+//
+// Lines are written with CR LF; in reading CR, LF or CR LF end a line and Ctrl-Z ends the
+// file. Saving replaces the file in one rename, so a failed save leaves the old file whole.
+#pragma once
+
+#include <string>
+
+#include "engine/conversion.h"
+#include "engine/file_system.h"
+#include "settings/settings.h"
+
+namespace qsomend {
+
+// $XDG_CONFIG_HOME/qsomend/qsomend.ini, or ~/.config/qsomend/qsomend.ini when that variable
+// is unset, empty or not an absolute path. Read from the environment at every call.
+[[nodiscard]] std::string DefaultSettingsPath();
+
+// Reads the file at path into settings, which the caller has put into its initial state.
+// No file there: nothing changes and nothing is reported. A failure throws Error and leaves
+// settings as far as the load got:
+//   - line 3 not an integer (also empty or missing): the switches are read, nothing else;
+//   - an index of 0 or more beyond the list: every entry is loaded and the index kept, but
+//     DefaultOperator stays empty ("List index out of bounds (3)");
+//   - the file cannot be opened or read: the I/O failure's text.
+void LoadSettings(Settings& settings, const std::string& path,
+                  FileSystem& files = RealFileSystem());
+
+// Writes the whole file, also for an empty list (three lines, the list's index). Creates the
+// folder when missing. Throws Error with the I/O failure's text; the file then stays as it was.
+void SaveSettings(const Settings& settings, const std::string& path,
+                  FileSystem& files = RealFileSystem());
+
+// For the command line: the run settings that the window would use after loading path
+// (DefaultSettingsPath() when empty). No file: the initial settings (both switches on, no
+// operators, no default). Throws Error as LoadSettings does.
+[[nodiscard]] OperatorSettings ReadOperatorSettings(const std::string& path = {},
+                                                    FileSystem& files = RealFileSystem());
+
+}  // namespace qsomend

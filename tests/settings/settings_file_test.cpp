@@ -1,0 +1,453 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/error.h"
+
+namespace qsomend {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real file system, made to fail at one chosen step.
+class FailingFileSystem final : public FileSystem {
+ public:
+  enum class Step { None, OpenRead, ReadAfterFirstChunk, Write, Close, Rename };
+  explicit FailingFileSystem(Step step) : step_(step) {}
+
+  bool IsFile(const std::string& path) override { return real_.IsFile(path); }
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    if (step_ == Step::OpenRead) throw Error("File access denied");
+    auto file = real_.OpenRead(path);
+    if (step_ != Step::ReadAfterFirstChunk) return file;
+    return std::make_unique<BrokenInput>(std::move(file));
+  }
+
+  std::unique_ptr<OutputFile> CreateTemporary(const std::string& nearPath,
+                                              std::string& tempPath) override {
+    auto file = real_.CreateTemporary(nearPath, tempPath);
+    if (step_ != Step::Write && step_ != Step::Close) return file;
+    return std::make_unique<BrokenOutput>(std::move(file), step_);
+  }
+
+  void Rename(const std::string& from, const std::string& to) override {
+    if (step_ == Step::Rename) throw Error("I/O error 18");
+    real_.Rename(from, to);
+  }
+  void Remove(const std::string& path) noexcept override { real_.Remove(path); }
+  void MakeFolders(const std::string& path) override { real_.MakeFolders(path); }
+
+ private:
+  class BrokenInput final : public InputFile {
+   public:
+    explicit BrokenInput(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+      if (reads_++ > 0) throw Error("I/O error 5");
+      // Only the first 14 bytes arrive: "FALSE\r\nFALSE\r\n" in the test's file.
+      return file_->Read(buffer, size < 14 ? size : 14);
+    }
+
+   private:
+    std::unique_ptr<InputFile> file_;
+    int reads_ = 0;
+  };
+
+  class BrokenOutput final : public OutputFile {
+   public:
+    BrokenOutput(std::unique_ptr<OutputFile> file, Step step)
+        : file_(std::move(file)), step_(step) {}
+    void Write(std::string_view bytes) override {
+      if (step_ == Step::Write) {
+        file_->Write(bytes.substr(0, bytes.size() / 2));
+        throw Error("Disk full");
+      }
+      file_->Write(bytes);
+    }
+    void Close() override {
+      if (step_ == Step::Close) throw Error("Disk full");
+      file_->Close();
+    }
+
+   private:
+    std::unique_ptr<OutputFile> file_;
+    Step step_;
+  };
+
+  FileSystem& real_ = RealFileSystem();
+  Step step_;
+};
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qsomend-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    path_ = (folder_ / "qsomend.ini").string();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void Write(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
+  std::string Read() const {
+    std::ifstream in(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+  // The load's error text, or empty when it succeeded.
+  std::string Load(Settings& settings, FileSystem& files = RealFileSystem()) const {
+    try {
+      LoadSettings(settings, path_, files);
+    } catch (const Error& e) {
+      return e.what();
+    }
+    return {};
+  }
+
+  fs::path folder_;
+  std::string path_;
+};
+
+Settings Sample() {
+  Settings s;
+  for (const char* call : {"C", "A", "B"}) s.Operators.Add(call);
+  UseAsDefault(s, 1);
+  return s;
+}
+
+TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
+  struct Row {
+    const char* name;
+    std::string file;
+    bool useOperatorField;
+    bool useDefaultOperator;
+    std::vector<std::string> list;
+    std::string defaultOperator;
+    int index;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"saved sample",
+       "TRUE\r\nTRUE\r\n1\r\nA\r\nB\r\nC\r\n",
+       true,
+       true,
+       {"A", "B", "C"},
+       "B",
+       1,
+       ""},
+      {"entries sorted, index counts sorted positions",
+       "TRUE\r\nTRUE\r\n1\r\nB\r\nA\r\nC\r\n",
+       true,
+       true,
+       {"A", "B", "C"},
+       "B",
+       1,
+       ""},
+      {"false in any case", "False\r\nfalse\r\n-1\r\n", false, false, {}, "", -1, ""},
+      {"FALSE then TRUE", "FALSE\r\nTRUE\r\n-1\r\n", false, true, {}, "", -1, ""},
+      {"trailing space is not false", "false \r\nFALSE \r\n-1\r\n", true, true, {}, "", -1, ""},
+      {"other words and empty lines are on", "no\r\n\r\n-1\r\n", true, true, {}, "", -1, ""},
+      {"LF line ends", "FALSE\nFALSE\n0\nQX1\n", false, false, {"QX1"}, "QX1", 0, ""},
+      {"CR line ends", "FALSE\rTRUE\r0\rQX1\r", false, true, {"QX1"}, "QX1", 0, ""},
+      {"empty and one-space lines skipped, two spaces kept",
+       "TRUE\r\nTRUE\r\n1\r\n\r\n \r\nB\r\n  \r\n",
+       true,
+       true,
+       {"  ", "B"},
+       "B",
+       1,
+       ""},
+      {"last line without its end", "TRUE\r\nTRUE\r\n0\r\nQX1", true, true, {"QX1"}, "QX1", 0, ""},
+      {"Ctrl-Z ends the file",
+       "TRUE\r\nTRUE\r\n0\r\nQX1\r\n\x1aQX2\r\n",
+       true,
+       true,
+       {"QX1"},
+       "QX1",
+       0,
+       ""},
+      {"entries as they stand, duplicates kept",
+       "TRUE\r\nTRUE\r\n-1\r\nqx1 \r\nqx1 \r\n",
+       true,
+       true,
+       {"qx1 ", "qx1 "},
+       "",
+       -1,
+       ""},
+      {"index below -1 kept, no default",
+       "TRUE\r\nTRUE\r\n-2\r\nA\r\n",
+       true,
+       true,
+       {"A"},
+       "",
+       -2,
+       ""},
+      {"index not a number: switches stay, nothing else",
+       "FALSE\r\nFALSE\r\nx\r\nA\r\n",
+       false,
+       false,
+       {},
+       "",
+       -1,
+       "'x' is not a valid integer value"},
+      {"index with a trailing space",
+       "TRUE\r\nTRUE\r\n1 \r\nA\r\nB\r\n",
+       true,
+       true,
+       {},
+       "",
+       -1,
+       "'1 ' is not a valid integer value"},
+      {"empty file", "", true, true, {}, "", -1, "'' is not a valid integer value"},
+      {"two lines only",
+       "FALSE\r\nTRUE\r\n",
+       false,
+       true,
+       {},
+       "",
+       -1,
+       "'' is not a valid integer value"},
+      {"three lines with an index",
+       "TRUE\r\nTRUE\r\n0\r\n",
+       true,
+       true,
+       {},
+       "",
+       0,
+       "List index out of bounds (0)"},
+      {"index beyond the list: entries loaded, index kept",
+       "TRUE\r\nTRUE\r\n3\r\nB\r\n \r\nA\r\n",
+       true,
+       true,
+       {"A", "B"},
+       "",
+       3,
+       "List index out of bounds (3)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Write(row.file);
+    Settings s;
+    EXPECT_EQ(Load(s), row.error);
+    EXPECT_EQ(s.UseOperatorField, row.useOperatorField);
+    EXPECT_EQ(s.UseDefaultOperator, row.useDefaultOperator);
+    EXPECT_EQ(s.Operators.Entries(), row.list);
+    EXPECT_EQ(s.DefaultOperator, row.defaultOperator);
+    EXPECT_EQ(s.DefaultOperatorIndex, row.index);
+  }
+}
+
+TEST_F(SettingsFileTest, NoFileOrAFolderLeavesTheInitialStateSilently) {
+  Settings s;
+  EXPECT_EQ(Load(s), "");
+  fs::create_directory(path_);
+  EXPECT_EQ(Load(s), "");
+  EXPECT_TRUE(s.UseOperatorField);
+  EXPECT_TRUE(s.UseDefaultOperator);
+  EXPECT_TRUE(s.Operators.Empty());
+  EXPECT_EQ(s.DefaultOperatorIndex, -1);
+}
+
+TEST_F(SettingsFileTest, LoadFailureKeepsWhatWasReadSoFar) {
+  Write("FALSE\r\nFALSE\r\n1\r\nA\r\nB\r\n");
+  {
+    FailingFileSystem files(FailingFileSystem::Step::OpenRead);
+    Settings s;
+    EXPECT_EQ(Load(s, files), "File access denied");
+    EXPECT_TRUE(s.UseOperatorField);
+    EXPECT_TRUE(s.UseDefaultOperator);
+  }
+  {
+    FailingFileSystem files(FailingFileSystem::Step::ReadAfterFirstChunk);
+    Settings s;
+    EXPECT_EQ(Load(s, files), "I/O error 5");
+    EXPECT_FALSE(s.UseOperatorField);
+    EXPECT_FALSE(s.UseDefaultOperator);
+    EXPECT_EQ(s.DefaultOperatorIndex, -1);
+    EXPECT_TRUE(s.Operators.Empty());
+  }
+}
+
+TEST_F(SettingsFileTest, SaveWritesFixedLinesWithCrLf) {
+  Settings s = Sample();
+  SaveSettings(s, path_);
+  EXPECT_EQ(Read(), "TRUE\r\nTRUE\r\n1\r\nA\r\nB\r\nC\r\n");
+
+  s.UseOperatorField = false;
+  s.Operators.Clear();
+  s.DefaultOperator.clear();
+  s.DefaultOperatorIndex = -1;
+  SaveSettings(s, path_);
+  EXPECT_EQ(Read(), "FALSE\r\nTRUE\r\n-1\r\n");
+}
+
+TEST_F(SettingsFileTest, SavedSettingsLoadBackTheSame) {
+  struct Row {
+    const char* name;
+    bool useOperatorField;
+    bool useDefaultOperator;
+    std::vector<std::string> list;
+    int defaultPosition;
+  };
+  const Row rows[] = {
+      {"sample", true, true, {"C", "A", "B"}, 1},
+      {"hidden switch kept while off", false, true, {"QX7OP"}, 0},
+      {"both off, no default", false, false, {"QX9OP", "QX7OP"}, -1},
+      {"empty list", true, false, {}, -1},
+      {"entries differing in case keep their order", true, true, {"qx1", "QX1", "Qx1"}, 2},
+      {"odd bytes kept", true, true, {"  ", "\xa0QX", "a\tb"}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Settings saved;
+    saved.UseOperatorField = row.useOperatorField;
+    saved.UseDefaultOperator = row.useDefaultOperator;
+    for (const auto& call : row.list) saved.Operators.Add(call);
+    if (row.defaultPosition >= 0)
+      UseAsDefault(saved, static_cast<std::size_t>(row.defaultPosition));
+    SaveSettings(saved, path_);
+
+    Settings loaded;
+    EXPECT_EQ(Load(loaded), "");
+    EXPECT_EQ(loaded.UseOperatorField, saved.UseOperatorField);
+    EXPECT_EQ(loaded.UseDefaultOperator, saved.UseDefaultOperator);
+    EXPECT_EQ(loaded.Operators.Entries(), saved.Operators.Entries());
+    EXPECT_EQ(loaded.DefaultOperator, saved.DefaultOperator);
+    EXPECT_EQ(loaded.DefaultOperatorIndex, saved.DefaultOperatorIndex);
+  }
+}
+
+TEST_F(SettingsFileTest, SaveCreatesMissingFolders) {
+  const std::string nested = (folder_ / "a" / "qsomend" / "qsomend.ini").string();
+  SaveSettings(Sample(), nested);
+  Settings loaded;
+  LoadSettings(loaded, nested);
+  EXPECT_EQ(loaded.DefaultOperator, "B");
+}
+
+TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
+  const std::string old = "FALSE\r\nFALSE\r\n-1\r\nQX1\r\n";
+  struct Row {
+    const char* name;
+    FailingFileSystem::Step step;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"write", FailingFileSystem::Step::Write, "Disk full"},
+      {"close", FailingFileSystem::Step::Close, "Disk full"},
+      {"rename", FailingFileSystem::Step::Rename, "I/O error 18"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Write(old);
+    FailingFileSystem files(row.step);
+    try {
+      SaveSettings(Sample(), path_, files);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), row.error);
+    }
+    EXPECT_EQ(Read(), old);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"qsomend.ini"});
+  }
+}
+
+TEST_F(SettingsFileTest, SaveUnderAFileInsteadOfAFolderFails) {
+  Write("x");
+  try {
+    SaveSettings(Sample(), path_ + "/qsomend.ini");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Invalid filename");
+  }
+  EXPECT_EQ(Read(), "x");
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DefaultSettingsPath, FollowsXdgConfigHomeElseHome) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> xdg;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"XDG_CONFIG_HOME set", "/cfg", "/cfg/qsomend/qsomend.ini"},
+      {"with trailing slash", "/cfg/", "/cfg/qsomend/qsomend.ini"},
+      {"unset", std::nullopt, "/home/op/.config/qsomend/qsomend.ini"},
+      {"empty", "", "/home/op/.config/qsomend/qsomend.ini"},
+      {"relative is ignored", "cfg", "/home/op/.config/qsomend/qsomend.ini"},
+  };
+  ScopedEnv home("HOME", "/home/op");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScopedEnv xdg("XDG_CONFIG_HOME", row.xdg);
+    EXPECT_EQ(DefaultSettingsPath(), row.expected);
+  }
+}
+
+TEST_F(SettingsFileTest, ReadOperatorSettingsGivesTheRunWhatTheWindowWouldUse) {
+  const OperatorSettings none = ReadOperatorSettings(path_);
+  EXPECT_TRUE(none.UseOperatorField);
+  EXPECT_TRUE(none.UseDefaultOperator);
+  EXPECT_TRUE(none.Operators.empty());
+  EXPECT_EQ(none.DefaultOperator, "");
+
+  Write("TRUE\r\nFALSE\r\n1\r\nQX9OP\r\nQX7OP\r\n");
+  const OperatorSettings run = ReadOperatorSettings(path_);
+  EXPECT_TRUE(run.UseOperatorField);
+  EXPECT_FALSE(run.UseDefaultOperator);
+  EXPECT_EQ(run.Operators, (std::vector<std::string>{"QX7OP", "QX9OP"}));
+  EXPECT_EQ(run.DefaultOperator, "QX9OP");
+
+  // No path: the default location.
+  const std::string config = (folder_ / "config").string();
+  ScopedEnv xdg("XDG_CONFIG_HOME", config);
+  SaveSettings(Sample(), DefaultSettingsPath());
+  EXPECT_EQ(ReadOperatorSettings().DefaultOperator, "B");
+  EXPECT_TRUE(fs::exists(folder_ / "config" / "qsomend" / "qsomend.ini"));
+
+  Write("TRUE\r\nTRUE\r\nQX1\r\n");
+  EXPECT_THROW((void)ReadOperatorSettings(path_), Error);
+}
+
+}  // namespace
+}  // namespace qsomend

@@ -1,0 +1,16 @@
+// The dialogs on Qt's standard widgets; the only place that uses QMessageBox, QInputDialog
+// and QFileDialog.
+#pragma once
+
+#include "ui/dialogs.h"
+
+namespace qsomend {
+
+class QtDialogs final : public Dialogs {
+ public:
+  void ShowMessage(QWidget* parent, const Message& message) override;
+  QString InputBox(QWidget* parent, const InputRequest& request) override;
+  std::optional<QString> OpenFile(QWidget* parent, const OpenFileRequest& request) override;
+};
+
+}  // namespace qsomend

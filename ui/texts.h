@@ -1,0 +1,39 @@
+// The window's fixed texts, and the rule that finishes an error report's text.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "engine/run.h"
+
+namespace qsomend {
+
+inline constexpr char kApplicationTitle[] = "QSOMEND";
+inline constexpr char kWindowCaption[] = "QSOMEND Conversion";
+inline constexpr char kVersionLine[] = "QSOMEND version " QSOMEND_VERSION;
+
+inline constexpr char kHighlightToDeleteMessage[] = "Highlight call to be deleted!";
+inline constexpr char kHighlightToSetDefaultMessage[] = "Highlight call to be set as default!";
+inline constexpr char kDefaultOperatorHint[] =
+    " Add  Operator  call \n to the Operators list \nand use it as default!";
+
+// The error report's text: a full stop is added when the last character sorts after "."
+// (letters and digits do; ")" and "!" do not). "File not found" -> "File not found.".
+[[nodiscard]] std::string WithFullStop(std::string_view text);
+
+// The description shown by Info: eight lines, the last one the version.
+[[nodiscard]] QString InfoText();
+
+// The closing box's details: what a run wrote and added.
+[[nodiscard]] QString ConversionDetails(const RunResult& result);
+
+// 8-bit text as the window shows it.
+[[nodiscard]] inline QString ToQString(std::string_view bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+[[nodiscard]] inline std::string ToBytes(const QString& text) {
+  return text.toStdString();
+}
+
+}  // namespace qsomend
