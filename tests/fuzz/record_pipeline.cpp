@@ -36,7 +36,9 @@ void Check(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::size_t FindNoCase(std::string_view text, std::string_view lower, std::size_t from = 0) {
   if (text.size() < lower.size()) return std::string_view::npos;
@@ -50,10 +52,10 @@ std::size_t FindNoCase(std::string_view text, std::string_view lower, std::size_
 
 struct Expectation {
   bool refused = false;
-  std::string header;        // the output's bytes up to and including its "<eoh>\r\n"
-  std::string body;          // the source's record area as the conversion keeps it
+  std::string header;  // the output's bytes up to and including its "<eoh>\r\n"
+  std::string body;    // the source's record area as the conversion keeps it
   std::uint64_t records = 0;
-  bool untouched = false;    // no step can change a record
+  bool untouched = false;  // no step can change a record
 };
 
 // What the source must give, worked out from its lines alone.
@@ -69,8 +71,9 @@ Expectation Expect(std::string_view source, bool operatorField) {
     while (end < source.size() && source[end] != '\r' && source[end] != '\n') ++end;
     std::string_view line = source.substr(at, end - at);
     std::size_t next = end;
-    if (next < source.size()) next += (source[next] == '\r' && next + 1 < source.size() &&
-                                       source[next + 1] == '\n') ? 2 : 1;
+    if (next < source.size())
+      next +=
+          (source[next] == '\r' && next + 1 < source.size() && source[next + 1] == '\n') ? 2 : 1;
     if (inHeader) {
       const std::size_t eoh = FindNoCase(line, "<eoh>");
       if (eoh == std::string_view::npos) {
@@ -189,8 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A refused length that holds a NUL byte comes back cut at the NUL by Error::what(); that
     // fault has a test of its own (BadInput.ARefusedLengthEndsTheRunWithItsText), so the
     // fuzzer does not stop at it.
-    const bool cutAtNul = !run.error.empty() && run.error[0] == '\'' &&
-                          source.find('\0') != std::string_view::npos;
+    const bool cutAtNul =
+        !run.error.empty() && run.error[0] == '\'' && source.find('\0') != std::string_view::npos;
     Check(IsNumberError(run.error) || cutAtNul, "unexpected error text");
     Check(run.onlySourceLeft, "a failed run left a file");
     return 0;

@@ -42,7 +42,8 @@ std::vector<std::string> Lines(std::string_view text) {
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     lines.emplace_back(text.substr(at, end - at));
     at = end;
-    if (at < text.size()) at += (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
+    if (at < text.size())
+      at += (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
   }
   return lines;
 }

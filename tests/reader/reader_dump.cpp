@@ -85,8 +85,8 @@ Scan ScanFields(std::string_view text, std::string_view closing) {
     const std::string_view inner = text.substr(at + 1, tag->length - 2);
     std::string name(inner.substr(0, inner.find(':')));
     const std::size_t start = at + tag->length;
-    const std::size_t take = static_cast<std::size_t>(
-        std::min<std::uint64_t>(tag->valueLength, text.size() - start));
+    const std::size_t take =
+        static_cast<std::size_t>(std::min<std::uint64_t>(tag->valueLength, text.size() - start));
     scan.fields.emplace_back(qsomend::LowerCase(name), std::string(text.substr(start, take)));
     return true;
   });

@@ -22,11 +22,12 @@ struct Outcome {
   std::vector<std::string> files;
 };
 
-Outcome Convert(const std::string& source, const OperatorSettings& settings = [] {
-  OperatorSettings s;
-  s.UseOperatorField = false;
-  return s;
-}()) {
+Outcome Convert(
+    const std::string& source, const OperatorSettings& settings = [] {
+      OperatorSettings s;
+      s.UseOperatorField = false;
+      return s;
+    }()) {
   MemoryFileSystem files;
   files.AddFile("/logs/log.adi", source);
   files.SetReadChunk(4093);  // lines and tags straddle reads
@@ -83,7 +84,7 @@ TEST(BadInput, SourcesWithoutAHeaderEndAreRefusedBeforeAnyFileIsMade) {
 
 struct ConvertedCase {
   std::string name;
-  std::string body;  // after kHeader
+  std::string body;                  // after kHeader
   std::vector<std::string> records;  // fields of each output record, as Fields() shows them
   std::string kept = {};             // bytes that must come out as they stand
 };
@@ -101,7 +102,8 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
        "<call:5>QX2AA <comment:99>short <eor>\r\n<call:5>QX3BB <mode:3>PSK <eor>\r\n",
        {},
        "<comment:99>short <eor>"},
-      {"a length of 0", "<call:5>QX2AA <comment:0><band:3>20M <notes:0> <eor>\r\n",
+      {"a length of 0",
+       "<call:5>QX2AA <comment:0><band:3>20M <notes:0> <eor>\r\n",
        {"<call:5>QX2AA <band:3>20M <eor>"}},
       {"NUL bytes in a value and between fields",
        std::string("<call:5>QX\0AB \0 <comment:4>a\0b\0 <eor>\r\n", 38),
@@ -114,7 +116,8 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
        "<eor>\r\n",
        {"<call:5>QX2AA <name:5>J\\xc3\\xb6rg <comment:3>\\xe9t\\xe9 <name:4>J\\xf6rg "
         "<qth:8>M\\xfcnchen\\xa0 <eor>"}},
-      {"a Ctrl-Z ends the log", "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
+      {"a Ctrl-Z ends the log",
+       "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
        {"<call:5>QX2AA <eor>"}},
       {"CR alone and LF alone as line ends",
        "<call:5>QX2AA\r<band:3>20M\r<eor>\r<call:5>QX3BB\n<band:3>40M\n<eor>\n",
@@ -140,7 +143,8 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
     // Whatever the damage, every record the source ends with "<eor>" is in the output: the
     // calls come out in the source's order.
     std::vector<std::string> calls;
-    for (std::size_t at = row.body.find("<call:5>"); at != std::string::npos && at < row.body.find('\x1a');
+    for (std::size_t at = row.body.find("<call:5>");
+         at != std::string::npos && at < row.body.find('\x1a');
          at = row.body.find("<call:5>", at + 1)) {
       calls.push_back(row.body.substr(at + 8, 5));
     }
@@ -196,11 +200,12 @@ TEST(BadInput, HeaderLinesSurviveReadBoundaries) {
   settings.UseOperatorField = false;
   (void)RunConversion(conversion, {"/logs/log.adi", ""}, settings, progress, files);
   const std::string output = files.Contents("/logs/log_new.adi").value_or("");
-  const std::string expected = first + "\r\n" + second + "\r\n<adif_ver:5>3.1.0\r\n\r\n"
+  const std::string expected = first + "\r\n" + second +
+                               "\r\n<adif_ver:5>3.1.0\r\n\r\n"
                                "Converted by QSOMEND version 1.1.0\r\n<eoh>\r\n";
   EXPECT_TRUE(output.compare(0, expected.size(), expected) == 0)
-      << "output starts: " << Printable(output.substr(0, 80)) << " ... and at the header's end: "
-      << Printable(output.substr(262100, 120));
+      << "output starts: " << Printable(output.substr(0, 80))
+      << " ... and at the header's end: " << Printable(output.substr(262100, 120));
   EXPECT_EQ(ReadAdif(output).records.size(), 1u);
 }
 

@@ -94,8 +94,7 @@ std::vector<FaultCase> FaultCases() {
        [](MemoryFileSystem& f) { f.FailAt(FileStep::kRead, 3, EIO); },
        "Cannot open file " + kSource},
       {"the source cannot be opened for converting",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 2, EACCES); },
-       "File access denied"},
+       [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 2, EACCES); }, "File access denied"},
       {"too many open files", [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 2, EMFILE); },
        "Too many open files"},
       {"a read fails halfway through the conversion",
@@ -110,13 +109,12 @@ std::vector<FaultCase> FaultCases() {
        [](MemoryFileSystem& f) { f.FailAt(FileStep::kCreate, 1, ENOSPC); }, "Disk full"},
       {"the first write fails", [](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, 1, EIO); },
        "I/O error " + std::to_string(EIO)},
-      {"the second write fails",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, 2, ENOSPC); }, "Disk full"},
+      {"the second write fails", [](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, 2, ENOSPC); },
+       "Disk full"},
       {"the last write fails",
        [writes](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, writes, EDQUOT); }, "Disk full"},
       {"the disk fills up within a write",
-       [](MemoryFileSystem& f) { f.SetCapacity(CleanOutput().size() / 2); },
-       "Disk full"},
+       [](MemoryFileSystem& f) { f.SetCapacity(CleanOutput().size() / 2); }, "Disk full"},
       {"the disk is full from the start", [](MemoryFileSystem& f) { f.SetCapacity(0); },
        "Disk full"},
       {"closing the output fails (data not on the disk)",
@@ -150,8 +148,7 @@ TEST(Faults, EachFailureGivesItsTextAndLeavesTheOldOutput) {
     EXPECT_EQ(conversion.RecordText, "");
 
     // The same conversion object converts correctly once the disk behaves again.
-    const std::string small =
-        "<eoh>\r\n<call:5>QX2AA <band:3>40M <comment:9>QRG 7.025 <eor>\r\n";
+    const std::string small = "<eoh>\r\n<call:5>QX2AA <band:3>40M <comment:9>QRG 7.025 <eor>\r\n";
     MemoryFileSystem healthy;
     healthy.AddFile("/logs/small.adi", small);
     (void)RunConversion(conversion, {"/logs/small.adi", ""}, Settings(), progress, healthy);
@@ -232,8 +229,8 @@ TEST(Faults, CommandLineReportsTheFailureAndConvertsTheNextSource) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err.str(), "qsomend: " + kSource + ": Disk full\n");
   EXPECT_TRUE(files.Contents(kOutput) == kOldOutput) << "the old output was changed";
-  EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{kSource, kOutput, "/logs/small.adi",
-                                                         "/logs/small_new.adi"}));
+  EXPECT_EQ(files.FilePaths(),
+            (std::vector<std::string>{kSource, kOutput, "/logs/small.adi", "/logs/small_new.adi"}));
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ TEST(GeneratedLogs, EveryRecordComesOutOnceInOrderWithItsFields) {
 
     ASSERT_TRUE(converted.hasHeaderEnd) << Printable(output);
     EXPECT_EQ(Printable(converted.header), Printable(log.expectedHeader));
-    ASSERT_EQ(converted.records.size(), log.records.size())
-        << "source:\n" << Printable(log.bytes) << "\noutput:\n" << Printable(output);
+    ASSERT_EQ(converted.records.size(), log.records.size()) << "source:\n"
+                                                            << Printable(log.bytes) << "\noutput:\n"
+                                                            << Printable(output);
     for (std::size_t i = 0; i < log.records.size(); ++i) {
       const ExpectedRecord& want = log.records[i];
       const AdifRecord& got = converted.records[i];

@@ -21,7 +21,7 @@ struct AdifRecord {
 };
 
 struct AdifLog {
-  std::string header;             // every byte in front of the first "<eoh>"
+  std::string header;  // every byte in front of the first "<eoh>"
   bool hasHeaderEnd = false;
   std::vector<AdifRecord> records;
   std::string outsideText;  // bytes outside fields and record ends after the header, minus

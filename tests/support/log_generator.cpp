@@ -77,9 +77,9 @@ const std::vector<std::string> kUntakenFrequencies = {"5,357kHz", "5.357", "432.
 
 // No digits (so no band scan can start in them), no "v.", "via ", "qsl", "khz", "freq=" and
 // no listed call; "<" only where no field tag can start.
-const std::vector<std::string> kFillers = {
-    "tnx", "CQ", "gl", "dx", "hw?", "\xe9t\xe9", "caf\xc3\xa9", "a<b", "x>y", "QRZ|", "fb,",
-    "end\xa0", "<", "\xff\xfe"};
+const std::vector<std::string> kFillers = {"tnx",       "CQ",          "gl",  "dx",      "hw?",
+                                           "\xe9t\xe9", "caf\xc3\xa9", "a<b", "x>y",     "QRZ|",
+                                           "fb,",       "end\xa0",     "<",   "\xff\xfe"};
 
 struct QslPiece {
   std::string text;
@@ -88,13 +88,13 @@ struct QslPiece {
 };
 
 const std::vector<QslPiece> kQslPieces = {
-    {"via QX5MG", "via QX5MG", "QX5MG"},     {"QSL via QX5MG", "via QX5MG", "QX5MG"},
-    {"v.QX5MG", "v.QX5MG", "QX5MG"},         {"VIA QX5MG", "VIA QX5MG", "QX5MG"},
-    {"QSL V.qx5mg", "V.qx5mg", "qx5mg"},     {"via buro", "", ""},
+    {"via QX5MG", "via QX5MG", "QX5MG"},      {"QSL via QX5MG", "via QX5MG", "QX5MG"},
+    {"v.QX5MG", "v.QX5MG", "QX5MG"},          {"VIA QX5MG", "VIA QX5MG", "QX5MG"},
+    {"QSL V.qx5mg", "V.qx5mg", "qx5mg"},      {"via buro", "", ""},
     {"via QX5MG/P", "via QX5MG/P", "QX5MG/P"}};
 
-const std::vector<std::string> kOperatorPieces = {"QX9OP", "op QX9OP", "QX7OP", "QX7OP,QX9OP",
-                                                  "qx9op", "QX9OP|QX7OP"};
+const std::vector<std::string> kOperatorPieces = {"QX9OP",       "op QX9OP", "QX7OP",
+                                                  "QX7OP,QX9OP", "qx9op",    "QX9OP|QX7OP"};
 
 bool IsSpaceOrEnd(const std::string& text, std::size_t at) {
   return at >= text.size() || text[at] == ' ' || text[at] == ',' || text[at] == '|';
@@ -154,18 +154,18 @@ Notes SplitNotes(const std::string& value) {
 }
 
 Notes MakeNotes(Random& random) {
-  const std::vector<std::string> names = {"Tom", "Jan", "J\xf6rg", "Ana Maria", "Zo\xc3\xab", "",
-                                          " Tom"};
+  const std::vector<std::string> names = {"Tom",        "Jan", "J\xf6rg", "Ana Maria",
+                                          "Zo\xc3\xab", "",    " Tom"};
   const std::vector<std::string> separators = {", ", " , ", ",", "|", " | ", " ", "  ", ""};
-  const std::vector<std::string> qths = {"Riverton", "Lake  City", "M\xfcnchen", "St. Ives", "",
-                                         "Riverton  ", "a|b,c"};
+  const std::vector<std::string> qths = {"Riverton", "Lake  City", "M\xfcnchen", "St. Ives",
+                                         "",         "Riverton  ", "a|b,c"};
   return SplitNotes(random.Pick(names) + random.Pick(separators) + random.Pick(qths));
 }
 
 struct Piece {
-  std::string name;   // as the tag writes it
+  std::string name;  // as the tag writes it
   std::string value;
-  std::string tag;    // the whole tag as written
+  std::string tag;  // the whole tag as written
 };
 
 Piece MakeField(Random& random, const std::string& name, const std::string& value,
@@ -217,9 +217,9 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
 
   // Header.
   std::string headerLines;
-  for (const std::string& line : {std::string("ADIF export from a generated test log"),
-                                  std::string("<adif_ver:5>3.1.0"),
-                                  std::string("<programid:6>DX4WIN")}) {
+  for (const std::string& line :
+       {std::string("ADIF export from a generated test log"), std::string("<adif_ver:5>3.1.0"),
+        std::string("<programid:6>DX4WIN")}) {
     if (random.Chance(80)) {
       log.bytes += line + LineEnd(random, lineStyle);
       headerLines += line + "\r\n";
@@ -302,7 +302,8 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
         for (int n = 0; n < 30; ++n) words.push_back("tnx");  // a length of three digits
       }
       // Pieces in any order.
-      for (std::size_t i = words.size(); i > 1; --i) std::swap(words[i - 1], words[random.Below(i)]);
+      for (std::size_t i = words.size(); i > 1; --i)
+        std::swap(words[i - 1], words[random.Below(i)]);
       std::string comment = random.Chance(20) ? "  " : "";
       for (std::size_t i = 0; i < words.size(); ++i) {
         if (i > 0) comment += random.Chance(15) ? "  " : " ";
@@ -366,7 +367,8 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     std::optional<std::size_t> notesIndex;
     if (random.Chance(60)) {
       const Notes notes = MakeNotes(random);
-      pieces.push_back(MakeField(random, random.Chance(20) ? "NOTES" : "notes", notes.value, false));
+      pieces.push_back(
+          MakeField(random, random.Chance(20) ? "NOTES" : "notes", notes.value, false));
       notesIndex = pieces.size() - 1;
       if (!notes.name.empty()) added.push_back({"name", notes.name});
       if (!notes.qth.empty()) added.push_back({"qth", notes.qth});
@@ -392,8 +394,8 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     record.terminated = !cutOff;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       record.source.push_back({pieces[i].name, pieces[i].value});
-      const bool moves = !cutOff && ((commentMoves && commentIndex == i) ||
-                                     notesIndex == i || (modeMoves && modeIndex == i));
+      const bool moves = !cutOff && ((commentMoves && commentIndex == i) || notesIndex == i ||
+                                     (modeMoves && modeIndex == i));
       if (!moves) record.expected.push_back({pieces[i].name, pieces[i].value});
     }
     if (!cutOff) {
@@ -408,8 +410,7 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
       if (i > 0) {
         text += random.Chance(30) ? LineEnd(random, lineStyle) : " ";
         if (random.Chance(5)) {
-          const std::string stray =
-              options.strayLessThan && random.Chance(50) ? "<3" : "stray\xb0";
+          const std::string stray = options.strayLessThan && random.Chance(50) ? "<3" : "stray\xb0";
           text += stray + " ";
           log.outsideText += stray;
         }

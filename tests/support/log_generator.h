@@ -19,10 +19,10 @@
 namespace qsomend::testing {
 
 struct ExpectedRecord {
-  std::string sourceText;             // the record as it stands in the source, for messages
-  std::vector<AdifField> source;      // its fields, in order
-  std::vector<AdifField> expected;    // the output record's fields, in order
-  bool terminated = true;             // false for a cut-off last record, copied unconverted
+  std::string sourceText;           // the record as it stands in the source, for messages
+  std::vector<AdifField> source;    // its fields, in order
+  std::vector<AdifField> expected;  // the output record's fields, in order
+  bool terminated = true;           // false for a cut-off last record, copied unconverted
 };
 
 struct GeneratedLog {

@@ -141,7 +141,9 @@ void MemoryFileSystem::Step(FileStep step) {
   }
 }
 
-bool MemoryFileSystem::IsFile(const std::string& path) { return files_.count(path) != 0; }
+bool MemoryFileSystem::IsFile(const std::string& path) {
+  return files_.count(path) != 0;
+}
 
 std::unique_ptr<qsomend::InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
   Step(FileStep::kOpenRead);
@@ -152,8 +154,8 @@ std::unique_ptr<qsomend::InputFile> MemoryFileSystem::OpenRead(const std::string
   return std::make_unique<Input>(*this, found->second);
 }
 
-std::unique_ptr<qsomend::OutputFile> MemoryFileSystem::CreateTemporary(
-    const std::string& nearPath, std::string& tempPath) {
+std::unique_ptr<qsomend::OutputFile> MemoryFileSystem::CreateTemporary(const std::string& nearPath,
+                                                                       std::string& tempPath) {
   Step(FileStep::kCreate);
   const std::string folder = qsomend::FolderOf(nearPath);
   if (folders_.count(folder) == 0) throw qsomend::Error(qsomend::IoErrorText(ENOENT));
