@@ -111,6 +111,7 @@ class TerminalProgress final : public ProgressSink {
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   void SetMaximum(std::int64_t maximum) override { maximum_ = maximum; }
+  [[nodiscard]] bool Shown() const override { return enabled_; }
   void SetVisible(bool visible) override {
     if (!visible) Clear();
     started_ = Clock::now();
@@ -215,7 +216,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
   try {
     options = Parse(rest);
   } catch (const UsageError& error) {
-    env.err << "qsomend: " << error.what() << "\n" << UsageText();
+    env.err << "qsomend: " << error.Message() << "\n" << UsageText();
     return kUsage;
   }
 
@@ -230,7 +231,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     } catch (const Error& error) {
       env.err << "qsomend: settings file"
               << (options.settingsPath.empty() ? "" : " " + options.settingsPath) << ": "
-              << error.what() << " (use --no-settings to start without it)\n";
+              << error.Message() << " (use --no-settings to start without it)\n";
       return kUsage;
     }
   }
@@ -262,7 +263,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
       }
       if (!options.quiet) env.out << Summary(source, result) << "\n";
     } catch (const Error& error) {
-      env.err << prefix << error.what() << "\n";
+      env.err << prefix << error.Message() << "\n";
       status = std::max(status, kFailed);
     }
   }

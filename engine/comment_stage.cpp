@@ -7,14 +7,18 @@
 
 namespace qsomend::steps {
 
+void ReadBand(Conversion& conversion, RecordEditor& record) {
+  if (const std::int64_t p = record.FindTag("<band:"); p != 0) {
+    const FieldLength band = record.ReadFieldLengthOneDigit("<band:");
+    conversion.BandText = record.Read(p + 8, band.length - 1);
+  }
+}
+
 void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings) {
   std::string& comment = conversion.CommentText;
   conversion.WorkText.clear();
 
-  if (const std::int64_t p = record.FindTag("<band:"); p != 0) {
-    const FieldLength band = record.ReadFieldLengthOneDigit("<band:");
-    conversion.BandText = Copy(record.Text(), p + 8, band.length - 1);
-  }
+  ReadBand(conversion, record);
 
   comment.clear();
   if (record.FindTag("<comment:") != 0) {

@@ -88,6 +88,12 @@ class PosixOutput final : public OutputFile {
     }
   }
 
+  void CloseUnsynced() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) ThrowErrno();
+  }
+
   void Close() override {
     const int fd = fd_;
     fd_ = -1;

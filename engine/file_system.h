@@ -23,6 +23,9 @@ class OutputFile {
   virtual void Write(std::string_view bytes) = 0;
   // Flushes to the disk and closes; a file not closed is abandoned by its destructor.
   virtual void Close() = 0;
+  // Closes without waiting for the disk, for a file that can be made again from its source:
+  // a converted log. The system still writes it out before a rename over an older file.
+  virtual void CloseUnsynced() { Close(); }
 };
 
 class FileSystem {

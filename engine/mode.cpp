@@ -9,7 +9,7 @@ void ProcessMode(Conversion& conversion, RecordEditor& record) {
   const std::int64_t p = record.FindTag("<mode:");
   if (p == 0) return;
   const FieldLength length = record.ReadFieldLengthOneDigit("<mode:");
-  const std::string_view value = Copy(record.Text(), p + 8, length.length);
+  const std::string_view value = record.Read(p + 8, length.length);
   if (LowerCase(value) != "psk" && LowerCase(value) != "psk3") return;
   record.RemoveField("<mode:", length);
   // Unlike an appended field, no space is put in front of "<eor>".

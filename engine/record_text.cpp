@@ -1,5 +1,8 @@
 #include "engine/record_text.h"
 
+#include <algorithm>
+
+#include "engine/tag_scan.h"
 #include "engine/text.h"
 
 namespace qsomend {
@@ -38,21 +41,164 @@ std::string_view ValueAt(std::string_view text, std::int64_t p, std::string_view
 
 }  // namespace
 
-std::int64_t RecordEditor::FindTag(std::string_view tag) const {
+RecordEditor::~RecordEditor() {
+  try {
+    Flush();
+  } catch (...) {
+    // Only memory can run out here, and the record is then given up anyway.
+  }
+}
+
+std::int64_t RecordEditor::FindInText(std::string_view tag) {
+  if (tag.size() > sizeof(Lookup::tag)) return OneBased(index_.Find(text_, tag));
   Lookup& lookup = SlotFor(tag);
-  if (!lookup.valid || lookup.tag.size() != tag.size() ||
-      std::char_traits<char>::compare(lookup.tag.data(), tag.data(), tag.size()) != 0) {
+  if (!lookup.Holds(tag)) {
     lookup.position = OneBased(index_.Find(text_, tag));
-    lookup.tag.assign(tag);
+    std::char_traits<char>::copy(lookup.tag, tag.data(), tag.size());
+    lookup.size = tag.size();
     lookup.valid = true;
   }
   return lookup.position;
 }
 
+std::int64_t RecordEditor::FindTag(std::string_view tag) {
+  if (pending_.empty()) return FindInText(tag);
+  // In front of the end tag, then the pending fields, then the end tag and what follows.
+  const std::int64_t inText = FindInText(tag);
+  if (inText != 0 && static_cast<std::size_t>(inText - 1) < anchor_) return inText;
+  for (const TagIndex::Entry& entry : pendingLts_) {
+    const std::size_t at = entry.at;
+    if (at + tag.size() > pending_.size()) {
+      Flush();
+      return FindInText(tag);
+    }
+    if (StartsWithNoCase(pending_, at, tag)) return OneBased(anchor_ + at);
+  }
+  return inText == 0 ? 0 : inText + static_cast<std::int64_t>(pending_.size());
+}
+
+std::string_view RecordEditor::Read(std::int64_t start, std::int64_t count) {
+  if (pending_.empty() || count <= 0) return Copy(text_, start, count);
+  const std::int64_t first = start < 1 ? 1 : start;
+  const std::int64_t last = first + count - 1;
+  const auto before = static_cast<std::int64_t>(anchor_);
+  const auto waiting = static_cast<std::int64_t>(pending_.size());
+  if (last <= before) return Copy(text_, start, count);
+  if (first > before && last <= before + waiting) {
+    return std::string_view(pending_).substr(static_cast<std::size_t>(first - before - 1),
+                                             static_cast<std::size_t>(count));
+  }
+  Flush();
+  return Copy(text_, start, count);
+}
+
+void RecordEditor::Flush() {
+  if (pending_.empty()) return;
+  const std::size_t count = pending_.size();
+  text_.insert(anchor_, pending_);
+  pending_.clear();
+  pendingHasEnd_ = false;
+  // The pending text was read when it was added: its entries go in as they are.
+  std::size_t firstNew = 0;
+  if (index_.InsertedEntries(anchor_, count, pendingLts_, firstNew)) {
+    UpdateLookups(anchor_, count, firstNew, pendingLts_.size());
+    pendingLts_.clear();
+    return;
+  }
+  pendingLts_.clear();
+  Inserted(anchor_, count);
+}
+
+bool RecordEditor::StartPending(std::int64_t e) {
+  if (e == 0) return false;
+  const auto at = static_cast<std::size_t>(e - 1);
+  // The "<" in front, if any, must be a field tag: then nothing put here changes its reading.
+  const auto& entries = index_.Entries();
+  const auto found = std::lower_bound(
+      entries.begin(), entries.end(), at,
+      [](const TagIndex::Entry& entry, std::size_t x) { return entry.at < x; });
+  if (found == entries.end() || found->at != at) return false;
+  if (found != entries.begin() && std::prev(found)->tagLength == 0) return false;
+  anchor_ = at;
+  return true;
+}
+
+bool RecordEditor::AddPending(std::string_view piece) {
+  const std::size_t base = pending_.size();
+  std::size_t added = 0;
+  for (std::size_t i = 0; i < piece.size();) {
+    i = FindLt(piece, i);
+    if (i == std::string_view::npos) break;
+    FieldTag tag;
+    const TagParse parse = ParseFieldTag(piece, i, tag);
+    if (parse == TagParse::kIncomplete ||
+        (parse == TagParse::kTag && tag.valueLength > piece.size() - i - tag.length)) {
+      pendingLts_.resize(pendingLts_.size() - added);
+      return false;
+    }
+    pendingLts_.push_back(TagIndex::MakeEntry(piece, i, parse, tag));
+    pendingLts_.back().at += base;
+    ++added;
+    if (StartsWithNoCase(piece, i, "<eor>")) pendingHasEnd_ = true;
+    i += parse == TagParse::kTag ? tag.length + static_cast<std::size_t>(tag.valueLength) : 1;
+  }
+  pending_.append(piece);
+  return true;
+}
+
+FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) {
+  std::int64_t p = FindTag(tag);
+  if (!pending_.empty() && p + static_cast<std::int64_t>(tag.size()) > static_cast<std::int64_t>(anchor_)) {
+    Flush();
+    p = FindTag(tag);
+  }
+  return ReadOneDigitAt(text_, p, tag);
+}
+
+std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_view tag) {
+  const std::int64_t p = FindTag(tag);
+  // The digits end at the end tag at the latest, and two characters are looked at.
+  if (!pending_.empty()) {
+    const std::string_view rest = Copy(text_, p + static_cast<std::int64_t>(tag.size()),
+                                       static_cast<std::int64_t>(text_.size()));
+    std::int64_t run = 0;
+    while (static_cast<std::size_t>(run) < rest.size() && IsDigit(rest[static_cast<std::size_t>(run)])) {
+      ++run;
+    }
+    if (p + static_cast<std::int64_t>(tag.size()) + (run > 1 ? run : 1) >
+        static_cast<std::int64_t>(anchor_)) {
+      Flush();
+      return ReadOneOrTwoAt(text_, FindTag(tag), tag);
+    }
+  }
+  return ReadOneOrTwoAt(text_, p, tag);
+}
+
+std::string_view RecordEditor::FieldValue(std::string_view tag, FieldLength length) {
+  const std::int64_t p = FindTag(tag);
+  return Read(p + static_cast<std::int64_t>(tag.size()) + length.digits + 1, length.length);
+}
+
+void RecordEditor::RemoveField(std::string_view tag, FieldLength length) {
+  const std::int64_t count =
+      static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length;
+  std::int64_t p = FindTag(tag);
+  if (!pending_.empty() && (p == 0 || p + count - 1 > static_cast<std::int64_t>(anchor_))) {
+    Flush();
+    p = FindTag(tag);
+  }
+  const std::size_t before = text_.size();
+  Delete(text_, p, count);
+  if (text_.size() != before) Removed(static_cast<std::size_t>(p - 1), before - text_.size());
+}
+
 void RecordEditor::Removed(std::size_t at, std::size_t count) {
+  if (!pending_.empty()) anchor_ -= count;
   if (!index_.RemovedField(at, count)) {
     index_.Edited(text_, at, count, 0);
     end_.valid = last_.valid = false;
+    // The edit may have made a new end tag: later fields must find it.
+    Flush();
     return;
   }
   // One entry went and the others kept their reading: a lookup stays or moves with its tag.
@@ -75,6 +221,11 @@ void RecordEditor::Inserted(std::size_t at, std::size_t count) {
     end_.valid = last_.valid = false;
     return;
   }
+  UpdateLookups(at, count, firstNew, newCount);
+}
+
+void RecordEditor::UpdateLookups(std::size_t at, std::size_t count, std::size_t firstNew,
+                                 std::size_t newCount) {
   for (Lookup* lookup : {&end_, &last_}) {
     if (!lookup->valid) continue;
     if (lookup->position != 0 && static_cast<std::size_t>(lookup->position - 1) < at) continue;
@@ -82,7 +233,7 @@ void RecordEditor::Inserted(std::size_t at, std::size_t count) {
     std::int64_t position = 0;
     for (std::size_t i = firstNew; i < firstNew + newCount && position == 0; ++i) {
       const std::size_t entryAt = index_.Entries()[i].at;
-      if (StartsWithNoCase(text_, entryAt, lookup->tag)) position = OneBased(entryAt);
+      if (StartsWithNoCase(text_, entryAt, lookup->Tag())) position = OneBased(entryAt);
     }
     if (position != 0) {
       lookup->position = position;
@@ -92,28 +243,15 @@ void RecordEditor::Inserted(std::size_t at, std::size_t count) {
   }
 }
 
-FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) const {
-  return ReadOneDigitAt(text_, FindTag(tag), tag);
-}
-
-std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_view tag) const {
-  return ReadOneOrTwoAt(text_, FindTag(tag), tag);
-}
-
-std::string_view RecordEditor::FieldValue(std::string_view tag, FieldLength length) const {
-  return ValueAt(text_, FindTag(tag), tag, length);
-}
-
-void RecordEditor::RemoveField(std::string_view tag, FieldLength length) {
-  const std::int64_t p = FindTag(tag);
-  const std::int64_t count = static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length;
-  const std::size_t before = text_.size();
-  Delete(text_, p, count);
-  if (text_.size() != before) Removed(static_cast<std::size_t>(p - 1), before - text_.size());
-}
-
 void RecordEditor::Insert(std::string_view piece, std::int64_t at) {
   if (piece.empty()) return;
+  // Only the end of the pending text, right in front of the end tag, takes more.
+  const std::int64_t end = FindTag("<eor>");
+  const bool atPendingEnd =
+      pending_.empty() ? StartPending(end)
+                       : end == static_cast<std::int64_t>(anchor_ + pending_.size()) + 1;
+  if (at == end && atPendingEnd && AddPending(piece)) return;
+  Flush();
   const auto size = static_cast<std::int64_t>(text_.size());
   const std::int64_t clamped = at < 1 ? 1 : (at > size + 1 ? size + 1 : at);
   qsomend::Insert(piece, text_, clamped);
@@ -121,8 +259,15 @@ void RecordEditor::Insert(std::string_view piece, std::int64_t at) {
 }
 
 void RecordEditor::AppendField(std::string_view fieldText) {
+  // Fields already waiting in front of the end tag: the next one simply follows them.
+  if (!pending_.empty() && !pendingHasEnd_) {
+    const std::size_t size = pending_.size();
+    if (pending_.back() != ' ') pending_ += ' ';
+    if (AddPending(fieldText)) return;
+    pending_.resize(size);
+  }
   std::int64_t e = FindTag("<eor>");
-  if (Copy(text_, e - 1, 1) != " ") {
+  if (Read(e - 1, 1) != " ") {
     Insert(" ", e);
     e = FindTag("<eor>");
   }
@@ -165,15 +310,15 @@ void BuildFieldText(std::string_view name, std::string_view value, std::string& 
     digits[n++] = static_cast<char>('0' + length % 10);
     length /= 10;
   } while (length != 0);
-  out.clear();
-  out.reserve(name.size() + value.size() + n + 4);
-  out += '<';
-  out += name;
-  out += ':';
-  while (n > 0) out += digits[--n];
-  out += '>';
-  out += value;
-  out += ' ';
+  out.resize(name.size() + value.size() + n + 4);
+  char* to = out.data();
+  *to++ = '<';
+  to = std::copy(name.begin(), name.end(), to);
+  *to++ = ':';
+  while (n > 0) *to++ = digits[--n];
+  *to++ = '>';
+  to = std::copy(value.begin(), value.end(), to);
+  *to = ' ';
 }
 
 std::string FieldText(std::string_view name, std::string_view value) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/tag_index.h"
 
@@ -18,36 +19,62 @@ struct FieldLength {
   std::int64_t length = 0;  // N
 };
 
+// What a RecordEditor works with, kept from record to record so that no record allocates.
+struct EditorStorage {
+  TagIndex index;
+  std::string pending;
+  std::vector<TagIndex::Entry> pendingLts;  // at: offset in pending
+};
+
 // A record text with the index of its tags, edited only through these operations.
+//
+// Fields appended in front of "<eor>" wait in a pending text until the record is read as a
+// whole: they stand after every other field and right before the end tag, so lookups can see
+// them there without the rest of the record moving for each one. Text() and Index() give the
+// record with everything in it.
 class RecordEditor {
  public:
-  explicit RecordEditor(std::string& text) : text_(text), index_(own_) { index_.Build(text_); }
-  // Builds into index, whose storage is reused from record to record. With gathered, the
-  // index has followed the text as it grew (TagIndex::Extend) and is only finished.
-  RecordEditor(std::string& text, TagIndex& index, bool gathered = false)
-      : text_(text), index_(index) {
+  explicit RecordEditor(std::string& text) : RecordEditor(text, own_) {}
+  // Works in storage, reused from record to record. With gathered, storage.index has followed
+  // the text as it grew (TagIndex::Extend) and is only finished.
+  RecordEditor(std::string& text, EditorStorage& storage, bool gathered = false)
+      : text_(text),
+        index_(storage.index),
+        pending_(storage.pending),
+        pendingLts_(storage.pendingLts) {
+    pending_.clear();
+    pendingLts_.clear();
     if (gathered) {
       index_.Finish(text_);
     } else {
       index_.Build(text_);
     }
   }
+  ~RecordEditor();
   RecordEditor(const RecordEditor&) = delete;
   RecordEditor& operator=(const RecordEditor&) = delete;
 
-  [[nodiscard]] const std::string& Text() const { return text_; }
-  [[nodiscard]] const TagIndex& Index() const { return index_; }
+  [[nodiscard]] const std::string& Text() {
+    Flush();
+    return text_;
+  }
+  [[nodiscard]] const TagIndex& Index() {
+    Flush();
+    return index_;
+  }
+  // Copy(Text(), start, count), without settling pending fields where it need not.
+  [[nodiscard]] std::string_view Read(std::int64_t start, std::int64_t count);
 
   // Position of the first occurrence of the lower-case tag text in any case, or 0.
-  [[nodiscard]] std::int64_t FindTag(std::string_view tag) const;
+  [[nodiscard]] std::int64_t FindTag(std::string_view tag);
   // One-digit form ("<band:", "<mode:"): N is the single character after the tag text.
-  [[nodiscard]] FieldLength ReadFieldLengthOneDigit(std::string_view tag) const;
+  [[nodiscard]] FieldLength ReadFieldLengthOneDigit(std::string_view tag);
   // The form for "<comment:" and "<notes:": one or two digits in front of the ">"; longer
   // lengths are read whole. Empty when the field is to be left untouched, as if the record
   // had none: a type indicator after two or more digits, or three or more digits with no ">".
-  [[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneOrTwo(std::string_view tag) const;
+  [[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneOrTwo(std::string_view tag);
   // The value of the field found for tag, as the length was read.
-  [[nodiscard]] std::string_view FieldValue(std::string_view tag, FieldLength length) const;
+  [[nodiscard]] std::string_view FieldValue(std::string_view tag, FieldLength length);
   // Cuts the tag text, its digits, the ">" and the value out; the character after stays.
   void RemoveField(std::string_view tag, FieldLength length);
   // Puts the field text in front of "<eor>", with a space in front of it when none is there.
@@ -56,25 +83,47 @@ class RecordEditor {
   void Insert(std::string_view piece, std::int64_t at);
 
  private:
+  // Puts the pending text into the record.
+  void Flush();
+  // Starts pending text in front of the end tag at 1-based e; false where that is not safe.
+  bool StartPending(std::int64_t e);
+  // Adds piece to the pending text when it reads alone as field texts and spaces.
+  bool AddPending(std::string_view piece);
   void Removed(std::size_t at, std::size_t count);
   void Inserted(std::size_t at, std::size_t count);
+  // After count bytes went in at at, with new index entries firstNew and on.
+  void UpdateLookups(std::size_t at, std::size_t count, std::size_t firstNew, std::size_t newCount);
+  std::int64_t FindInText(std::string_view tag);
 
   // A lookup kept through the edits that cannot change its answer: the steps ask for the same
   // tag several times in a row, and for "<eor>" at every appended field.
   struct Lookup {
-    std::string tag;
+    char tag[16] = {};
+    std::size_t size = 0;
     std::int64_t position = 0;
     bool valid = false;
+    [[nodiscard]] bool Holds(std::string_view asked) const {
+      if (!valid || size != asked.size()) return false;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (tag[i] != asked[i]) return false;
+      }
+      return true;
+    }
+    [[nodiscard]] std::string_view Tag() const { return {tag, size}; }
   };
-  Lookup& SlotFor(std::string_view tag) const {
+  Lookup& SlotFor(std::string_view tag) {
     return tag.size() == 5 && tag[1] == 'e' && tag[2] == 'o' ? end_ : last_;
   }
 
+  EditorStorage own_;
   std::string& text_;
-  TagIndex own_;
   TagIndex& index_;
-  mutable Lookup end_;
-  mutable Lookup last_;
+  std::string& pending_;                  // goes in front of the end tag
+  std::vector<TagIndex::Entry>& pendingLts_;  // its "<" outside values
+  std::size_t anchor_ = 0;                // 0-based place of that end tag in text_
+  bool pendingHasEnd_ = false;            // an "<eor>" stands in the pending text itself
+  Lookup end_;
+  Lookup last_;
 };
 
 // The same operations on a plain text, each scanning it afresh.

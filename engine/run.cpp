@@ -7,6 +7,7 @@
 
 #include "engine/error.h"
 #include "engine/line_reader.h"
+#include "engine/record_workers.h"
 #include "engine/record_writer.h"
 #include "engine/source_scan.h"
 #include "engine/tag_scan.h"
@@ -30,8 +31,15 @@ std::size_t FindNoCase(std::string_view text, std::string_view lowerPattern, std
 class Run {
  public:
   Run(Conversion& conversion, const OperatorSettings& settings, OutputFile& output,
-      ProgressSink& progress)
-      : conversion_(conversion), settings_(settings), output_(output), progress_(progress) {
+      ProgressSink& progress, unsigned workers, std::size_t batchBytes)
+      : conversion_(conversion),
+        output_(output),
+        progress_(progress),
+        workers_(settings, workers, batchBytes, conversion.BandText),
+        write_([this](std::string_view bytes) {
+          Finish();
+          output_.Write(bytes);
+        }) {
     buffer_.reserve(kFlushSize + (1 << 16));
   }
 
@@ -73,6 +81,8 @@ class Run {
       Feed(line, reader.LineEnd());
     } while (!reader.AtEnd());
     progress_.SetPosition(lines);
+    workers_.Collect(write_, conversion_.Counts, true);
+    conversion_.BandText = workers_.Band();
 
     // A last record cut short keeps its text when it holds a field at all.
     std::string& record = conversion_.RecordText;
@@ -87,6 +97,8 @@ class Run {
     if (!buffer_.empty()) output_.Write(buffer_);
     buffer_.clear();
   }
+
+  [[nodiscard]] const std::string& Band() const { return workers_.Band(); }
 
  private:
   void Put(std::string_view line) {
@@ -113,7 +125,7 @@ class Run {
           record += ' ';
         }
       }
-      const std::size_t eor = FindNoCase(line, "<eor>", from);
+      const std::size_t eor = FindEndTag(line, from);
       if (eor == std::string_view::npos) {
         record.append(line.substr(from));
         break;
@@ -129,37 +141,26 @@ class Run {
     previousEnd_ = lineEnd;
   }
 
-  // One scan of the record serves the check, every transformation and the writer.
   void Convert(std::size_t end) {
-    RecordEditor record(conversion_.RecordText, index_, true);
-    if (ValuesAreSound(record.Text(), record.Index(), end)) {
-      steps::ProcessComment(conversion_, record, settings_);
-      steps::ProcessNotes(conversion_, record);
-      steps::ProcessMode(conversion_, record);
-    } else {
-      ++conversion_.Counts.passedThrough;
-    }
-    WriteRecord(record.Text(), record.Index(), buffer_);
-    Written();
+    const bool closed = workers_.Add(conversion_.RecordText, end, index_);
+    conversion_.RecordText.clear();
+    if (closed) workers_.Collect(write_, conversion_.Counts, false);
   }
 
   void Write() {
     WriteRecord(conversion_.RecordText, buffer_);
-    Written();
-  }
-
-  void Written() {
     conversion_.RecordText.clear();
     ++conversion_.Counts.records;
     if (buffer_.size() >= kFlushSize) Finish();
   }
 
   Conversion& conversion_;
-  const OperatorSettings& settings_;
   OutputFile& output_;
   ProgressSink& progress_;
+  RecordWorkers workers_;
+  std::function<void(std::string_view)> write_;
   std::string buffer_;
-  TagIndex index_;  // of the record being gathered
+  TagIndex index_;  // follows the record being gathered
   std::string_view previousEnd_;  // always one of the reader's static line ends
 };
 
@@ -207,7 +208,7 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   SourceScan scan;
   try {
     const auto input = files.OpenRead(source);
-    scan = ScanSource(*input);
+    scan = ScanSource(*input, progress.Shown());
   } catch (const Error&) {
     throw Error("Cannot open file " + source);
   }
@@ -223,11 +224,23 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   const auto output = files.CreateTemporary(result.outputPath, temporary);
   try {
     LineReader reader(*input);
-    Run run(conversion, settings, *output, progress);
-    run.CopyHeader(reader);
-    run.RecordLoop(reader);
-    run.Finish();
-    output->Close();
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned workers = request.workers >= 0 ? static_cast<unsigned>(request.workers)
+                             : cores > 1          ? cores
+                                                  : 0;
+    Run run(conversion, settings, *output, progress, workers, request.batchBytes);
+    try {
+      run.CopyHeader(reader);
+      run.RecordLoop(reader);
+      run.Finish();
+    } catch (...) {
+      // The band carries on to the next run as it stood at the failing record.
+      conversion.BandText = run.Band();
+      throw;
+    }
+    // The output can always be made again from the source, which is never written: waiting
+    // for the disk here would double the time of a large conversion.
+    output->CloseUnsynced();
     files.Rename(temporary, result.outputPath);
   } catch (...) {
     files.Remove(temporary);

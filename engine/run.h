@@ -29,6 +29,8 @@ class ProgressSink {
   virtual void SetMaximum(std::int64_t maximum) = 0;
   virtual void SetPosition(std::int64_t position) = 0;
   virtual void SetVisible(bool visible) = 0;
+  // A sink that shows nothing spares the run counting the source's lines.
+  [[nodiscard]] virtual bool Shown() const { return true; }
 };
 
 class NoProgress final : public ProgressSink {
@@ -36,6 +38,7 @@ class NoProgress final : public ProgressSink {
   void SetMaximum(std::int64_t) override {}
   void SetPosition(std::int64_t) override {}
   void SetVisible(bool) override {}
+  [[nodiscard]] bool Shown() const override { return false; }
 };
 
 // The two operator checks, in their order; the message of the first that fails, else empty.
@@ -47,6 +50,10 @@ class NoProgress final : public ProgressSink {
 struct RunRequest {
   std::string sourcePath;
   std::string outputPath;  // empty: DeriveOutputPath(sourcePath)
+  // Threads converting records besides the one reading them: -1 one per core of the machine
+  // (none on a single core), 0 none. The output is the same either way.
+  int workers = -1;
+  std::size_t batchBytes = 256 * 1024;  // record text handed to a worker at a time
 };
 
 struct RunResult {

@@ -76,10 +76,10 @@ class LineCounter {
 
 }  // namespace
 
-SourceScan ScanSource(InputFile& file) {
+SourceScan ScanSource(InputFile& file, bool countLines) {
   std::vector<char> buffer(1 << 18);
   LineCounter counter;
-  bool counting = true;
+  bool counting = countLines;
   bool lookingForHeader = true;  // until "<eoh>" or a Ctrl-Z
   std::size_t matched = 0;       // bytes of "<eoh>" matched so far
   static constexpr char kHeaderEnd[] = "<eoh>";

@@ -16,6 +16,7 @@ struct SourceScan {
   bool hasHeaderEnd = false;
 };
 
-[[nodiscard]] SourceScan ScanSource(InputFile& file);
+// Without countLines the scan stops where the header ends, and lineCount stays 0.
+[[nodiscard]] SourceScan ScanSource(InputFile& file, bool countLines = true);
 
 }  // namespace qsomend

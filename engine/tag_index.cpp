@@ -7,6 +7,18 @@
 
 namespace qsomend {
 
+TagIndex::Entry TagIndex::MakeEntry(std::string_view text, std::size_t at, TagParse parse,
+                                   const FieldTag& tag) {
+  Entry entry;
+  entry.at = at;
+  entry.second = at + 1 < text.size() ? LowerChar(text[at + 1]) : '\0';
+  if (parse == TagParse::kTag) {
+    entry.tagLength = static_cast<std::uint32_t>(tag.length);
+    entry.valueLength = tag.valueLength;
+  }
+  return entry;
+}
+
 void TagIndex::Build(std::string_view text) {
   Reset();
   Finish(text);
@@ -16,6 +28,12 @@ void TagIndex::Reset() {
   entries_.clear();
   position_ = 0;
   owed_ = 0;
+}
+
+void TagIndex::Resume(const Entry* first, const Entry* last, Progress scanned) {
+  entries_.assign(first, last);
+  position_ = scanned.position;
+  owed_ = scanned.owed;
 }
 
 void TagIndex::Extend(std::string_view text) {
@@ -62,19 +80,15 @@ void TagIndex::Scan(std::string_view text, bool final, const std::vector<Entry>&
       return;
     }
     FieldTag tag;
-    Entry entry;
-    entry.at = at;
     const TagParse parse = ParseFieldTag(text, at, tag);
     if (parse == TagParse::kIncomplete && !final) return;
+    entries_.push_back(MakeEntry(text, at, parse, tag));
     if (parse == TagParse::kTag) {
-      entry.tagLength = tag.length;
-      entry.valueLength = tag.valueLength;
       at += tag.length;
       owed_ = tag.valueLength;
     } else {
       ++at;
     }
-    entries_.push_back(entry);
   }
 }
 
@@ -145,21 +159,12 @@ bool TagIndex::InsertedBefore(std::string_view text, std::size_t at, std::size_t
     if (i == std::string_view::npos) break;
     if (count == 8) return false;
     FieldTag tag;
-    Entry& entry = found[count++];
-    entry = Entry{at + i, 0, 0};
-    switch (ParseFieldTag(piece, i, tag)) {
-      case TagParse::kIncomplete:
-        return false;
-      case TagParse::kNotTag:
-        ++i;
-        break;
-      case TagParse::kTag:
-        if (tag.valueLength > piece.size() - i - tag.length) return false;
-        entry.tagLength = tag.length;
-        entry.valueLength = tag.valueLength;
-        i += tag.length + static_cast<std::size_t>(tag.valueLength);
-        break;
-    }
+    const TagParse parse = ParseFieldTag(piece, i, tag);
+    if (parse == TagParse::kIncomplete) return false;
+    if (parse == TagParse::kTag && tag.valueLength > piece.size() - i - tag.length) return false;
+    found[count] = MakeEntry(piece, i, parse, tag);
+    found[count++].at += at;
+    i += parse == TagParse::kTag ? tag.length + static_cast<std::size_t>(tag.valueLength) : 1;
   }
   for (std::size_t i = k; i < entries_.size(); ++i) entries_[i].at += length;
   entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(k), found, found + count);
@@ -168,12 +173,26 @@ bool TagIndex::InsertedBefore(std::string_view text, std::size_t at, std::size_t
   return true;
 }
 
+bool TagIndex::InsertedEntries(std::size_t at, std::size_t length,
+                               const std::vector<Entry>& inserted, std::size_t& firstNew) {
+  const std::size_t k = EntryAfterTag(entries_, at);
+  if (k == entries_.size()) return false;
+  for (std::size_t i = k; i < entries_.size(); ++i) entries_[i].at += length;
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(k), inserted.begin(),
+                  inserted.end());
+  for (std::size_t i = k; i < k + inserted.size(); ++i) entries_[i].at += at;
+  firstNew = k;
+  return true;
+}
+
 std::size_t TagIndex::Find(std::string_view text, std::string_view lowerTag) const {
   // Every entry starts with "<"; the next character tells most of them apart.
-  const char second = lowerTag.size() > 1 ? lowerTag[1] : '\0';
+  if (lowerTag.size() < 2) {
+    return entries_.empty() || lowerTag.empty() ? std::string_view::npos : entries_.front().at;
+  }
+  const char second = lowerTag[1];
   for (const Entry& entry : entries_) {
-    if (entry.at + 1 < text.size() && LowerChar(text[entry.at + 1]) != second) continue;
-    if (StartsWithNoCase(text, entry.at, lowerTag)) return entry.at;
+    if (entry.second == second && StartsWithNoCase(text, entry.at, lowerTag)) return entry.at;
   }
   return std::string_view::npos;
 }
@@ -183,13 +202,15 @@ bool ValuesAreSound(std::string_view text, const TagIndex& index) {
 }
 
 bool ValuesAreSound(std::string_view text, const TagIndex& index, std::size_t eor) {
+  // When every "<" is an entry, no value holds one, and only the lengths need a look.
+  const bool ltInValues = CountLt(text) != index.Entries().size();
   for (const TagIndex::Entry& entry : index.Entries()) {
     if (entry.tagLength == 0) continue;
     const std::size_t start = entry.at + entry.tagLength;
     if (entry.valueLength > text.size() - start) return false;
     const std::size_t end = start + static_cast<std::size_t>(entry.valueLength);
     if (eor != std::string_view::npos && start < eor + 5 && eor < end) return false;
-    for (std::size_t i = start; i < end; ++i) {
+    for (std::size_t i = start; ltInValues && i < end; ++i) {
       i = FindLt(text.substr(0, end), i);
       if (i == std::string_view::npos) break;
       if (StartsFieldTag(text, i)) return false;

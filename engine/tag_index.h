@@ -17,9 +17,13 @@ class TagIndex {
  public:
   struct Entry {
     std::size_t at = 0;             // 0-based position of the "<"
-    std::size_t tagLength = 0;      // 0: this "<" starts no field tag
     std::uint64_t valueLength = 0;  // declared, at most kHugeLength
+    std::uint32_t tagLength = 0;    // 0: this "<" starts no field tag
+    char second = '\0';             // the character after the "<", A-Z folded
   };
+  // The entry for a "<" at text[at], as a parse of it found it.
+  [[nodiscard]] static Entry MakeEntry(std::string_view text, std::size_t at, TagParse parse,
+                                       const FieldTag& tag);
 
   void Build(std::string_view text);
 
@@ -27,6 +31,13 @@ class TagIndex {
   // appended, a tag cut short by the end waiting for more; Finish treats the text as complete.
   // Reset + Extend + Finish gives what Build gives.
   void Reset();
+  // How far a growing text has been scanned, to go on elsewhere with Resume.
+  struct Progress {
+    std::size_t position = 0;
+    std::uint64_t owed = 0;
+  };
+  [[nodiscard]] Progress Scanned() const { return {position_, owed_}; }
+  void Resume(const Entry* first, const Entry* last, Progress scanned);
   void Extend(std::string_view text);
   void Finish(std::string_view text);
   // The text so far ends inside a declared value that is owed more bytes.
@@ -42,6 +53,9 @@ class TagIndex {
   // value (a space, or whole field texts). Their entries are then firstNew and on.
   [[nodiscard]] bool InsertedBefore(std::string_view text, std::size_t at, std::size_t length,
                                     std::size_t& firstNew, std::size_t& newCount);
+  // The same, where the inserted bytes were already read into entries (at relative to them).
+  [[nodiscard]] bool InsertedEntries(std::size_t at, std::size_t length,
+                                     const std::vector<Entry>& inserted, std::size_t& firstNew);
   // First "<" outside values where lowerTag stands, any case; npos when none.
   [[nodiscard]] std::size_t Find(std::string_view text, std::string_view lowerTag) const;
   [[nodiscard]] const std::vector<Entry>& Entries() const { return entries_; }

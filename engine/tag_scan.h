@@ -17,6 +17,8 @@ namespace qsomend {
 
 // Declared lengths beyond any real text are held at this value.
 inline constexpr std::uint64_t kHugeLength = std::uint64_t{1} << 60;
+// A longer run of name and length characters is no tag.
+inline constexpr std::size_t kLongestTag = std::size_t{1} << 30;
 
 struct FieldTag {
   std::size_t length = 0;         // bytes from "<" to ">" inclusive
@@ -53,6 +55,10 @@ std::size_t ForEachOutsideLt(std::string_view text, Visit&& visit);
 
 // A record text's first "<eor>", in any case; npos when none.
 [[nodiscard]] std::size_t FindEndOfRecord(std::string_view text);
+// How many "<" the text holds.
+[[nodiscard]] std::size_t CountLt(std::string_view text);
+// The first "<eor>", in any case, at or after from; npos when none.
+[[nodiscard]] std::size_t FindEndTag(std::string_view text, std::size_t from);
 
 namespace detail {
 
@@ -96,6 +102,8 @@ inline TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& t
   } else if (data[i] != '>') {
     return TagParse::kNotTag;
   }
+  // No tag is that long; the limit keeps a tag's length in 32 bits.
+  if (i + 1 - at > kLongestTag) return TagParse::kNotTag;
   tag.length = i + 1 - at;
   tag.valueLength = length;
   return TagParse::kTag;

@@ -9,6 +9,8 @@
 namespace qsomend::steps {
 
 void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings);
+// The comment stage's first step: BandText from the record's band field, if it has one.
+void ReadBand(Conversion& conversion, RecordEditor& record);
 void ExtractFrequency(Conversion& conversion, RecordEditor& record);
 void ExtractQslManager(Conversion& conversion, RecordEditor& record);
 void AddOperatorFields(Conversion& conversion, RecordEditor& record,

@@ -181,7 +181,7 @@ bool TForm1::Guard(const std::function<void()>& action) {
     action();
     return true;
   } catch (const Error& e) {
-    ReportError(e.what());
+    ReportError(e.Message());
   } catch (const std::bad_alloc&) {
     ReportError("Out of memory");
   } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/error.h"
+#include "tests/engine/expect_error.h"
 #include "engine/transforms.h"
 
 namespace qsomend {
@@ -73,16 +73,8 @@ TEST(CommentStage, UnreadableLengthsEndTheRunWithTheirText) {
     SCOPED_TRACE(row.record);
     Conversion conversion;
     conversion.RecordText = row.record;
-    if (row.message == nullptr) {
-      EXPECT_NO_THROW(ProcessComment(conversion, NoOperators()));
-      continue;
-    }
-    try {
-      ProcessComment(conversion, NoOperators());
-      ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-      EXPECT_STREQ(error.what(), row.message);
-    }
+    EXPECT_EQ(testing::ErrorOf([&] { ProcessComment(conversion, NoOperators()); }),
+              row.message == nullptr ? testing::kNoError : row.message);
   }
 }
 

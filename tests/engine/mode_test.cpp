@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/error.h"
+#include "tests/engine/expect_error.h"
 #include "engine/transforms.h"
 
 namespace qsomend {
@@ -36,12 +36,7 @@ TEST(Mode, PskAndPsk3BecomePsk31) {
 TEST(Mode, ANonDigitLengthEndsTheRun) {
   Conversion conversion;
   conversion.RecordText = " <mode:x>PSK <eor>";
-  try {
-    ProcessMode(conversion);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "'x' is not a valid integer value");
-  }
+  EXPECT_EQ(testing::ErrorOf([&] { ProcessMode(conversion); }), "'x' is not a valid integer value");
 }
 
 }  // namespace

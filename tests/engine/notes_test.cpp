@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/error.h"
+#include "tests/engine/expect_error.h"
 #include "engine/record_text.h"
 #include "engine/transforms.h"
 
@@ -60,12 +60,7 @@ TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
 TEST(Notes, OneDigitLengthWithTypeIndicatorEndsTheRun) {
   Conversion conversion;
   conversion.RecordText = " <notes:5:s>Tom x <eor>";
-  try {
-    ProcessNotes(conversion);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "'5:' is not a valid integer value");
-  }
+  EXPECT_EQ(testing::ErrorOf([&] { ProcessNotes(conversion); }), "'5:' is not a valid integer value");
 }
 
 }  // namespace

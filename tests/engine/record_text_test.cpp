@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/error.h"
+#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
@@ -48,12 +48,8 @@ TEST(RecordText, OneOrTwoDigitLengths) {
 TEST(RecordText, UnreadableLengthsAreLeftAloneOrRefused) {
   EXPECT_FALSE(ReadFieldLengthOneOrTwo(" <comment:12:S>hello", "<comment:").has_value());
   EXPECT_FALSE(ReadFieldLengthOneOrTwo(" <comment:123x", "<comment:").has_value());
-  try {
-    (void)ReadFieldLengthOneOrTwo(" <comment:5:S>hello", "<comment:");
-    ADD_FAILURE() << "accepted";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "'5:' is not a valid integer value");
-  }
+  EXPECT_EQ(testing::ErrorOf([] { (void)ReadFieldLengthOneOrTwo(" <comment:5:S>hello", "<comment:"); }),
+            "'5:' is not a valid integer value");
   // One-digit form: a two-digit length reads one digit.
   const FieldLength mode = ReadFieldLengthOneDigit(" <mode:10>", "<mode:");
   EXPECT_EQ(mode.length, 1);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "engine/tag_scan.h"
+
 namespace qsomend {
 namespace {
 
@@ -80,6 +85,65 @@ TEST(RecordWriter, ManySpaceRunsCollapseInOnePass) {
   const std::string out = Write(record);
   EXPECT_EQ(out.find("x  "), std::string::npos);
   EXPECT_EQ(out.size(), 20000U * 7 + 5 + 3 * 3 + 4 * 2);
+}
+
+// The layout rules spelled out character by character: which bytes are inside values, which
+// spaces go, where the lines break.
+std::string PlainLayout(const std::string& record) {
+  std::vector<bool> inside(record.size(), false);
+  std::vector<bool> lt(record.size(), false);
+  ForEachOutsideLt(record, [&](std::size_t at, const FieldTag* tag) {
+    lt[at] = true;
+    if (tag != nullptr) {
+      const std::size_t end = std::min<std::size_t>(record.size(), at + tag->length + tag->valueLength);
+      for (std::size_t i = at + tag->length; i < end; ++i) inside[i] = true;
+    }
+    return true;
+  });
+  // "  <" outside values loses its first space until none is left.
+  std::string text;
+  std::vector<bool> textLt;
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    if (record[i] == ' ' && !inside[i]) {
+      std::size_t j = i;
+      while (j < record.size() && record[j] == ' ' && !inside[j]) ++j;
+      if (j < record.size() && lt[j] && j - i >= 2) i = j - 1;
+    }
+    text += record[i];
+    textLt.push_back(lt[i]);
+  }
+  std::string out;
+  std::size_t start = 0;
+  bool exhausted = false;
+  for (const std::size_t k : {4U, 3U, 2U}) {
+    std::string line;
+    if (!exhausted) {
+      const std::size_t n = (text.size() - start) / k;
+      std::size_t end = start + n + 1;
+      while (end < text.size() && !textLt[end]) ++end;
+      exhausted = end >= text.size();
+      end = std::min(end, text.size());
+      line = text.substr(start, end - start);
+      start = end;
+    }
+    if (k == 4 && !line.empty() && line[0] == ' ') line.erase(0, 1);
+    out += (k == 4 ? "" : "   ") + line + "\r\n";
+  }
+  return out + "   " + text.substr(start) + "\r\n";
+}
+
+TEST(RecordWriter, RandomRecordsFollowTheRulesToTheLetter) {
+  std::mt19937 random(31);
+  const std::vector<std::string> pieces = {" ", "  ", "   ", "<a:1>x", "<b:3>y  ", "<c:2> <", "<eor>",
+                                           "<", "zz", "<d:5>a<b  ", "<e:0>", "<f:12>"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string record;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) record += pieces[random() % pieces.size()];
+    SCOPED_TRACE(record);
+    std::string copy = record;
+    ASSERT_EQ(Write(copy), PlainLayout(record));
+  }
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 
-#include "engine/error.h"
+#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
@@ -243,12 +244,10 @@ TEST_F(RunTest, BandCarriesOverFromRecordToRecordAndRunToRun) {
 TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
   WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:x>PSK <eor>\r\n");
   WriteFile("log_new.adi", "precious");
-  try {
-    (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "'x' is not a valid integer value");
-  }
+  EXPECT_EQ(testing::ErrorOf([&] {
+              (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
+            }),
+            "'x' is not a valid integer value");
   EXPECT_EQ(ReadFile(Path("log_new.adi")), "precious");
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
   EXPECT_EQ(progress_.shown_.back(), false);
@@ -268,6 +267,88 @@ TEST_F(RunTest, OutputPathCanBeGiven) {
       RunConversion(conversion_, {Path("log.txt"), Path("other.adi")}, settings_, progress_);
   EXPECT_EQ(result.outputPath, Path("other.adi"));
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.txt", "other.adi"}));
+}
+
+// A log with every kind of record, in a seeded mix.
+std::string MixedLog(unsigned seed, int records) {
+  std::mt19937 random(seed);
+  const std::vector<std::string> bands = {"<band:3>20M ", "<band:3>40M ", "<band:4>160M ", "", "<band:2>2M "};
+  const std::vector<std::string> comments = {"<comment:9>14,025kHz ", "<comment:13>QRG 7.025 v.QE5XYZ ",
+                                             "<comment:8>op QX9OP ", "<comment:4>tnx ", "",
+                                             "<comment:16>145 500 QSL via QX5MG "};
+  const std::vector<std::string> rest = {"<notes:13>Jan, Riverton ", "<mode:3>PSK ", "<mode:4>psk3 ",
+                                         "<notes:20>Tom <comment:5>hello ", "<qth:10>Riverton   ", ""};
+  std::string log = "ADIF export\r\n<eoh>\r\n";
+  for (int i = 0; i < records; ++i) {
+    log += "<call:5>QX" + std::to_string(i % 10) + "ABC ";
+    log += bands[random() % bands.size()];
+    if (random() % 3 == 0) log += "\r\n";
+    log += comments[random() % comments.size()];
+    log += rest[random() % rest.size()];
+    log += random() % 4 == 0 ? "\r\n<eor>\r\n" : "<eor>\r\n";
+  }
+  return log;
+}
+
+TEST_F(RunTest, WorkersGiveTheSameOutputAsOneThread) {
+  WriteFile("log.adi", MixedLog(7, 3000));
+  std::string outputs[2];
+  RunCounts counts[2];
+  std::string bands[2];
+  for (int run = 0; run < 2; ++run) {
+    Conversion conversion;
+    conversion.BandText = "17";
+    RunRequest request{Path("log.adi"), Path(run == 0 ? "one.adi" : "many.adi")};
+    request.workers = run == 0 ? 0 : 2;
+    request.batchBytes = run == 0 ? 1 << 20 : 700;
+    const RunResult result = RunConversion(conversion, request, settings_, progress_);
+    outputs[run] = ReadFile(result.outputPath);
+    counts[run] = result.counts;
+    bands[run] = conversion.BandText;
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_EQ(bands[0], bands[1]);
+  EXPECT_EQ(counts[0].records, 3000U);
+  EXPECT_EQ(counts[1].records, counts[0].records);
+  EXPECT_EQ(counts[1].frequency, counts[0].frequency);
+  EXPECT_EQ(counts[1].operators, counts[0].operators);
+  EXPECT_EQ(counts[1].passedThrough, counts[0].passedThrough);
+  EXPECT_GT(counts[0].passedThrough, 0U);
+}
+
+TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
+  struct Row {
+    const char* name;
+    const char* early;
+    const char* late;
+    const char* message;
+  } rows[] = {
+      // A band is read while the records are gathered, everything else by the workers.
+      {"band error first", "<band:>20M ", "<mode:x>PSK ", "'>' is not a valid integer value"},
+      {"worker's error first", "<mode:x>PSK ", "<band:>20M ", "'x' is not a valid integer value"},
+  };
+  for (const Row& row : rows) {
+    std::string bands[2];
+    std::string log = MixedLog(9, 2000);
+    log.insert(log.find("<call:5>QX3ABC", log.size() / 2), row.late);
+    log.insert(log.find("<call:5>QX7ABC", log.size() / 4), row.early);
+    WriteFile("log.adi", log);
+    WriteFile("log_new.adi", "kept");
+    for (const int workers : {0, 2}) {
+      SCOPED_TRACE(std::string(row.name) + " workers " + std::to_string(workers));
+      Conversion conversion;
+      RunRequest request{Path("log.adi"), {}};
+      request.workers = workers;
+      request.batchBytes = 500;
+      EXPECT_EQ(testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); }),
+                row.message);
+      bands[workers == 0 ? 0 : 1] = conversion.BandText;
+      EXPECT_EQ(ReadFile(Path("log_new.adi")), "kept");
+    }
+    EXPECT_EQ(bands[1], bands[0]) << row.name;
+    EXPECT_FALSE(bands[0].empty());
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/tag_index.h"
 #include "engine/tag_scan.h"
+#include "engine/text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,17 @@
 
 namespace qsomend {
 namespace {
+
+// Both indexes hold the same entries.
+void ExpectSameEntries(const TagIndex& kept, const TagIndex& fresh) {
+  ASSERT_EQ(kept.Entries().size(), fresh.Entries().size());
+  for (std::size_t i = 0; i < fresh.Entries().size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(kept.Entries()[i].at, fresh.Entries()[i].at);
+    ASSERT_EQ(kept.Entries()[i].tagLength, fresh.Entries()[i].tagLength);
+    ASSERT_EQ(kept.Entries()[i].valueLength, fresh.Entries()[i].valueLength);
+  }
+}
 
 TEST(TagScan, WellFormedFieldTags) {
   struct Row {
@@ -82,11 +94,7 @@ TEST(TagIndex, GrowingTextIsScannedAsTheWholeTextWouldBe) {
   index.Finish(text);
   TagIndex whole;
   whole.Build(text);
-  ASSERT_EQ(index.Entries().size(), whole.Entries().size());
-  for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
-    EXPECT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
-    EXPECT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
-  }
+  ExpectSameEntries(index, whole);
 }
 
 TEST(TagIndex, EditsRescanOnlyUntilTheScanMeetsItself) {
@@ -110,12 +118,7 @@ TEST(TagIndex, EditsRescanOnlyUntilTheScanMeetsItself) {
     index.Edited(after, row.at, row.removed, row.inserted.size());
     TagIndex whole;
     whole.Build(after);
-    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
-    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
-      EXPECT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
-      EXPECT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
-      EXPECT_EQ(index.Entries()[i].valueLength, whole.Entries()[i].valueLength);
-    }
+    ExpectSameEntries(index, whole);
   }
 }
 
@@ -145,12 +148,7 @@ TEST(TagIndex, RandomEditsAgreeWithAFreshScan) {
     TagIndex whole;
     whole.Build(text);
     SCOPED_TRACE(text);
-    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
-    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
-      ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
-      ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
-      ASSERT_EQ(index.Entries()[i].valueLength, whole.Entries()[i].valueLength);
-    }
+    ExpectSameEntries(index, whole);
   }
 }
 
@@ -172,12 +170,38 @@ TEST(TagIndex, RandomGrowthAgreesWithAFreshScan) {
     TagIndex whole;
     whole.Build(text);
     SCOPED_TRACE(text);
-    ASSERT_EQ(index.Entries().size(), whole.Entries().size());
-    for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
-      ASSERT_EQ(index.Entries()[i].at, whole.Entries()[i].at);
-      ASSERT_EQ(index.Entries()[i].tagLength, whole.Entries()[i].tagLength);
-    }
+    ExpectSameEntries(index, whole);
   }
+}
+
+TEST(TagScan, FindEndTagFindsTheFirstEndTagInAnyCase) {
+  std::mt19937 random(99);
+  const std::string alphabet = "<<eEoOrR> x";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 70, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::size_t from = text.empty() ? 0 : random() % text.size();
+    const std::int64_t expected = SearchNoCase("<eor>", std::string_view(text).substr(from));
+    SCOPED_TRACE(text);
+    ASSERT_EQ(FindEndTag(text, from),
+              expected == 0 ? std::string_view::npos : from + static_cast<std::size_t>(expected - 1));
+  }
+}
+
+TEST(TagScan, CountLtCountsEveryLessThanSign) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 5000, 'x');
+    std::size_t expected = 0;
+    for (char& c : text) {
+      if (random() % 7 == 0) {
+        c = '<';
+        ++expected;
+      }
+    }
+    ASSERT_EQ(CountLt(text), expected);
+  }
+  EXPECT_EQ(CountLt(std::string(300 * 16, '<')), 300U * 16);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/error.h"
+#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
@@ -89,12 +89,8 @@ TEST(Text, NumberConversionRefusesWithTheExactMessage) {
   for (const char* text : {"7>", "7 ", "", ">", "+", "$", "0x", "2147483648", "1e3", "5:",
                            "$100000000", "\t7", "- 7"}) {
     SCOPED_TRACE(text);
-    try {
-      (void)ConvertNumber(text);
-      ADD_FAILURE() << "accepted";
-    } catch (const Error& error) {
-      EXPECT_EQ(std::string(error.what()), "'" + std::string(text) + "' is not a valid integer value");
-    }
+    EXPECT_EQ(testing::ErrorOf([&] { (void)ConvertNumber(text); }),
+              "'" + std::string(text) + "' is not a valid integer value");
   }
 }
 

@@ -1,0 +1,205 @@
+#include "engine/record_workers.h"
+
+#include "engine/error.h"
+#include "engine/record_text.h"
+#include "engine/record_writer.h"
+#include "engine/transform_steps.h"
+
+namespace qsomend {
+namespace {
+
+void AddCounts(RunCounts& total, const RunCounts& part) {
+  total.records += part.records;
+  total.frequency += part.frequency;
+  total.qslVia += part.qslVia;
+  total.operators += part.operators;
+  total.names += part.names;
+  total.qths += part.qths;
+  total.modes += part.modes;
+  total.passedThrough += part.passedThrough;
+}
+
+}  // namespace
+
+RecordWorkers::RecordWorkers(const OperatorSettings& settings, unsigned workers,
+                             std::size_t batchBytes, std::string band)
+    : settings_(settings), workers_(workers), batchBytes_(batchBytes), band_(std::move(band)) {
+  // Before the first batch stands the band the run started with.
+  bandAfter_[0] = band_;
+}
+
+RecordWorkers::~RecordWorkers() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  done_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+bool RecordWorkers::Add(std::string_view text, std::size_t end, const TagIndex& index) {
+  if (!open_) {
+    if (spare_.empty()) {
+      open_ = std::make_unique<Batch>();
+    } else {
+      open_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    open_->number = ++numbered_;
+  }
+  Item item;
+  item.offset = open_->texts.size();
+  item.size = text.size();
+  item.end = end;
+  item.scanned = index.Scanned();
+  item.entries = open_->entries.size();
+  item.entryCount = index.Entries().size();
+  open_->entries.insert(open_->entries.end(), index.Entries().begin(), index.Entries().end());
+  open_->texts.append(text);
+  open_->items.push_back(item);
+  if (open_->texts.size() < batchBytes_) return false;
+  if (workers_ > 0) {
+    Submit();
+  } else {
+    ConvertHere();
+  }
+  return true;
+}
+
+void RecordWorkers::ConvertHere() {
+  std::unique_ptr<Batch> batch = std::move(open_);
+  Convert(*batch, callerConversion_);
+  const std::lock_guard lock(mutex_);
+  batch->done = true;
+  inFlight_.push_back(std::move(batch));
+}
+
+void RecordWorkers::Submit() {
+  if (!open_) return;
+  if (threads_.empty()) {
+    threads_.reserve(workers_);
+    for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    queue_.push_back(open_.get());
+    inFlight_.push_back(std::move(open_));
+  }
+  work_.notify_one();
+}
+
+void RecordWorkers::Work() {
+  Conversion conversion;
+  for (;;) {
+    Batch* batch = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      batch = queue_.front();
+      queue_.pop_front();
+    }
+    Convert(*batch, conversion);
+    {
+      const std::lock_guard lock(mutex_);
+      batch->done = true;
+    }
+    done_.notify_all();
+  }
+}
+
+bool RecordWorkers::BandAfter(std::uint64_t number, std::string& band) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return stopping_ || bandAfter_.count(number) != 0; });
+  if (stopping_) return false;
+  band = bandAfter_[number];
+  bandAfter_.erase(number);
+  return true;
+}
+
+void RecordWorkers::Publish(const Batch& batch) {
+  {
+    const std::lock_guard lock(mutex_);
+    bandAfter_[batch.number] = batch.band;
+  }
+  done_.notify_all();
+}
+
+void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
+  EditorStorage storage;
+  conversion.Counts = {};
+  bool bandKnown = false;  // the band of the batch before, once a record needed it
+  batch.out.reserve(batch.texts.size() + batch.texts.size() / 4);
+  for (const Item& item : batch.items) {
+    conversion.RecordText.assign(batch.texts, item.offset, item.size);
+    const TagIndex::Entry* first = batch.entries.data() + item.entries;
+    storage.index.Resume(first, first + item.entryCount, item.scanned);
+    try {
+      RecordEditor record(conversion.RecordText, storage, true);
+      if (ValuesAreSound(record.Text(), record.Index(), item.end)) {
+        // The band field, if any, decides; else the band from the records before.
+        if (!bandKnown && record.FindTag("<band:") == 0) {
+          if (!BandAfter(batch.number - 1, conversion.BandText)) return;
+        }
+        bandKnown = true;
+        steps::ProcessComment(conversion, record, settings_);
+        steps::ProcessNotes(conversion, record);
+        steps::ProcessMode(conversion, record);
+        WriteRecord(record.Text(), record.Index(), batch.out);
+      } else {
+        ++conversion.Counts.passedThrough;
+        WriteRecord(record.Text(), record.Index(), batch.out);
+      }
+    } catch (const Error& error) {
+      batch.failed = true;
+      batch.error = error.Message();
+      break;
+    }
+    ++conversion.Counts.records;
+  }
+  batch.counts = conversion.Counts;
+  // A batch whose records never needed the band before it hands that band on unchanged.
+  if (!bandKnown && !batch.failed && !BandAfter(batch.number - 1, conversion.BandText)) return;
+  batch.band = conversion.BandText;
+  Publish(batch);
+}
+
+void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
+                            RunCounts& counts, bool all) {
+  if (all && open_) {
+    // With no thread started yet, the caller converts what is left itself.
+    if (!threads_.empty()) {
+      Submit();
+    } else {
+      ConvertHere();
+    }
+  }
+  // Bound the memory: with too many batches under way, wait for the oldest.
+  const std::size_t limit = all ? 0 : static_cast<std::size_t>(workers_) + 2;
+  for (;;) {
+    std::unique_ptr<Batch> batch;
+    {
+      std::unique_lock lock(mutex_);
+      if (inFlight_.empty()) return;
+      if (!inFlight_.front()->done) {
+        if (inFlight_.size() <= limit) return;
+        done_.wait(lock, [this] { return inFlight_.front()->done; });
+      }
+      batch = std::move(inFlight_.front());
+      inFlight_.pop_front();
+    }
+    if (!batch->out.empty()) write(batch->out);
+    AddCounts(counts, batch->counts);
+    band_ = batch->band;
+    if (batch->failed) throw Error(batch->error);
+    batch->texts.clear();
+    batch->entries.clear();
+    batch->items.clear();
+    batch->out.clear();
+    batch->done = false;
+    spare_.push_back(std::move(batch));
+  }
+}
+
+}  // namespace qsomend

@@ -1,0 +1,99 @@
+// Converts records on worker threads, a batch at a time, and hands the output back in record
+// order, so that a large log uses every core while the result stays byte for byte the same.
+//
+// The only thing one record hands to the next is the band in force (BandText). A batch that
+// meets a record needing the band before its own records set one waits for the batch before
+// it to finish; batches are taken in order, so that one is always under way or done. Batches
+// that no worker waits for are converted on the calling thread: a small log starts no thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/conversion.h"
+#include "engine/tag_index.h"
+
+namespace qsomend {
+
+class RecordWorkers {
+ public:
+  // workers: threads to start once a first batch is full (0: none, convert on the caller).
+  // band: the band in force before the first record.
+  RecordWorkers(const OperatorSettings& settings, unsigned workers, std::size_t batchBytes,
+                std::string band);
+  ~RecordWorkers();
+  RecordWorkers(const RecordWorkers&) = delete;
+  RecordWorkers& operator=(const RecordWorkers&) = delete;
+
+  // Adds a record whose text ends at its first "<eor>" (at end), with the index of its text as
+  // far as it was scanned while the record was gathered. True when that closed a batch, so
+  // that output may be ready to collect.
+  bool Add(std::string_view text, std::size_t end, const TagIndex& index);
+  // Hands finished output to write, in order, and adds up the counts. With all, converts
+  // what is still open and waits for every batch. Throws Error for the first record, in
+  // record order, whose conversion failed; nothing after it is handed out.
+  void Collect(const std::function<void(std::string_view)>& write, RunCounts& counts, bool all);
+  // The band in force after the last record collected, or at the record that failed.
+  [[nodiscard]] const std::string& Band() const { return band_; }
+
+ private:
+  struct Item {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::size_t end = 0;
+    TagIndex::Progress scanned;
+    std::size_t entries = 0;  // first of its index entries in the batch
+    std::size_t entryCount = 0;
+  };
+  struct Batch {
+    std::uint64_t number = 0;
+    std::string texts;
+    std::vector<TagIndex::Entry> entries;
+    std::vector<Item> items;
+    std::string out;
+    RunCounts counts;
+    std::string band;  // in force after the batch
+    bool failed = false;
+    std::string error;
+    bool done = false;
+  };
+
+  void Submit();
+  void ConvertHere();
+  void Work();
+  void Convert(Batch& batch, Conversion& conversion);
+  // The band in force after batch number; waits for it. False when the run is stopping.
+  bool BandAfter(std::uint64_t number, std::string& band);
+  void Publish(const Batch& batch);
+
+  const OperatorSettings& settings_;
+  const unsigned workers_;
+  const std::size_t batchBytes_;
+  std::unique_ptr<Batch> open_;
+  std::uint64_t numbered_ = 0;
+  std::string band_;  // after the last batch collected
+  // Batches handed back, kept with their memory: fresh large buffers would cost the system
+  // a page fault for every page of every batch.
+  std::vector<std::unique_ptr<Batch>> spare_;
+  Conversion callerConversion_;  // for batches converted on the calling thread
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Batch*> queue_;                      // waiting for a worker
+  std::deque<std::unique_ptr<Batch>> inFlight_;  // every submitted batch, in order
+  std::unordered_map<std::uint64_t, std::string> bandAfter_;  // published, until taken
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace qsomend
