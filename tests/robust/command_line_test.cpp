@@ -83,7 +83,7 @@ TEST_F(CommandLine, PathsThatAreNoFileAreRefused) {
   for (const Row& row : {Row{"a missing source", (dir_ / "missing.adi").string()},
                          Row{"a source that is a folder", (dir_ / "folder.adi").string()}}) {
     SCOPED_TRACE(row.name);
-    const Result result = Run({"convert", "--no-operator-field", row.source});
+    const Result result = Run({"convert", "--no-settings", "--no-operator-field", row.source});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "qsomend: Source file not exists!\n");
     EXPECT_EQ(Others({"folder.adi"}), std::vector<std::string>{});
@@ -92,7 +92,7 @@ TEST_F(CommandLine, PathsThatAreNoFileAreRefused) {
 
 TEST_F(CommandLine, AnOutputFolderThatIsGoneFailsWithoutLeavingFiles) {
   WriteAll(dir_ / "log.adi", "<eoh>\r\n<call:5>QX2AA <eor>\r\n");
-  const Result result = Run({"convert", "--no-operator-field", "-o",
+  const Result result = Run({"convert", "--no-settings", "--no-operator-field", "-o",
                              (dir_ / "gone" / "out.adi").string(), (dir_ / "log.adi").string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "qsomend: File not found\n");
@@ -102,7 +102,8 @@ TEST_F(CommandLine, AnOutputFolderThatIsGoneFailsWithoutLeavingFiles) {
 TEST_F(CommandLine, AnExistingOutputStaysWhenTheRunFails) {
   WriteAll(dir_ / "log.adi", "<eoh>\r\n<call:5>QX2AA <eor>\r\n<call:5>QX3BB <mode:x>PSK <eor>\r\n");
   WriteAll(dir_ / "log_new.adi", "keep me");
-  const Result result = Run({"convert", "--no-operator-field", (dir_ / "log.adi").string()});
+  const Result result =
+      Run({"convert", "--no-settings", "--no-operator-field", (dir_ / "log.adi").string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "qsomend: 'x' is not a valid integer value\n");
   EXPECT_EQ(ReadAll(dir_ / "log_new.adi"), "keep me");
@@ -117,7 +118,8 @@ TEST_F(CommandLine, AHundredMegabyteLineIsConverted) {
   for (std::size_t i = 0; i < size; i += 4099) value[i] = "<> \xe9:"[i % 5];
   WriteAll(dir_ / "huge.adi", "<eoh>\r\n<call:5>QX2AA <app_x_memo:" + std::to_string(size) + ">" +
                                   value + " <band:3>20M <comment:12>14.025 hello <eor>\r\n");
-  const Result result = Run({"convert", "--no-operator-field", "-q", (dir_ / "huge.adi").string()});
+  const Result result =
+      Run({"convert", "--no-settings", "--no-operator-field", "-q", (dir_ / "huge.adi").string()});
   EXPECT_EQ(result.status, 0) << result.err;
   const std::string output = ReadAll(dir_ / "huge_new.adi");
   const std::string tag = "<app_x_memo:" + std::to_string(size) + ">";

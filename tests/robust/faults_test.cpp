@@ -87,11 +87,11 @@ std::vector<FaultCase> FaultCases() {
   const auto reads = static_cast<int>(CleanTraffic().readCalls);
   const auto writes = static_cast<int>(CleanTraffic().writeCalls);
   return {
-      {"the line count cannot open the source",
+      {"the first look at the source cannot open it",
        [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 1, EACCES); },
        "Cannot open file " + kSource},
-      {"the line count cannot read the source",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kRead, 3, EIO); },
+      {"the first look at the source cannot read it",
+       [](MemoryFileSystem& f) { f.FailAt(FileStep::kRead, 1, EIO); },
        "Cannot open file " + kSource},
       {"the source cannot be opened for converting",
        [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 2, EACCES); }, "File access denied"},
