@@ -1,0 +1,213 @@
+// Sources that other programs, editors and transfers have damaged. Each ends in a complete
+// output or a clear message, loses no record and keeps every value byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/run.h"
+#include "tests/support/adif_reader.h"
+#include "tests/support/memory_file_system.h"
+
+namespace qsomend::testing {
+namespace {
+
+const std::string kHeader = "ADIF export\r\n<adif_ver:5>3.1.0\r\n<eoh>\r\n";
+
+struct Outcome {
+  std::string refusal;
+  std::string error;
+  std::optional<std::string> output;
+  std::vector<std::string> files;
+};
+
+Outcome Convert(
+    const std::string& source, const OperatorSettings& settings = [] {
+      OperatorSettings s;
+      s.UseOperatorField = false;
+      return s;
+    }()) {
+  MemoryFileSystem files;
+  files.AddFile("/logs/log.adi", source);
+  files.SetReadChunk(4093);  // lines and tags straddle reads
+  Conversion conversion;
+  NoProgress progress;
+  Outcome outcome;
+  try {
+    outcome.refusal =
+        RunConversion(conversion, {"/logs/log.adi", ""}, settings, progress, files).refusal;
+  } catch (const Error& error) {
+    outcome.error = error.what();
+  }
+  outcome.output = files.Contents("/logs/log_new.adi");
+  outcome.files = files.FilePaths();
+  return outcome;
+}
+
+std::string Fields(const AdifRecord& record) {
+  std::string text;
+  for (const auto& field : record.fields) text += Field(field.name, field.value);
+  return text + (record.terminated ? "<eor>" : "(no <eor>)");
+}
+
+std::vector<std::string> Records(const std::string& output) {
+  std::vector<std::string> records;
+  for (const auto& record : ReadAdif(output).records) records.push_back(Printable(Fields(record)));
+  return records;
+}
+
+struct RefusedCase {
+  std::string name;
+  std::string source;
+};
+
+TEST(BadInput, SourcesWithoutAHeaderEndAreRefusedBeforeAnyFileIsMade) {
+  std::string binary;
+  for (unsigned i = 0; i < 70000; ++i) binary += static_cast<char>((i * 2654435761U) >> 23);
+  const std::vector<RefusedCase> rows = {
+      {"empty file", ""},
+      {"no <eoh>", "ADIF export\r\n<call:5>QX2AA <eor>\r\n"},
+      {"<eoh> after a Ctrl-Z", "ADIF export\r\n\x1a<eoh>\r\n<call:5>QX2AA <eor>\r\n"},
+      {"<eoh> cut in two by a line end", "ADIF export\r\n<eo\r\nh>\r\n<call:5>QX2AA <eor>\r\n"},
+      {"a binary file", binary},
+      {"only NUL bytes", std::string(1000, '\0')},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = Convert(row.source);
+    EXPECT_EQ(outcome.refusal, "No ADIF header end (<eoh>) in source file!");
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.files, std::vector<std::string>{"/logs/log.adi"});
+  }
+}
+
+struct ConvertedCase {
+  std::string name;
+  std::string body;                  // after kHeader
+  std::vector<std::string> records;  // fields of each output record, as Fields() shows them
+  std::string kept = {};             // bytes that must come out as they stand
+};
+
+TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
+  const std::vector<ConvertedCase> rows = {
+      {"a record without <eor> at the end",
+       "<call:5>QX2AA <eor>\r\n<call:5>QX3BB <comment:3>tnx\r\n",
+       {"<call:5>QX2AA <eor>", "<call:5>QX3BB <comment:3>tnx (no <eor>)"}},
+      {"a length that runs past the record: written as it stands",
+       "<call:5>QX2AA <comment:40>short <band:3>20M <eor>\r\n<call:5>QX3BB <eor>\r\n",
+       {},
+       "<comment:40>short <band:3>20M <eor>"},
+      {"a length of 99 on a short value, then a good record",
+       "<call:5>QX2AA <comment:99>short <eor>\r\n<call:5>QX3BB <mode:3>PSK <eor>\r\n",
+       {},
+       "<comment:99>short <eor>"},
+      {"a length of 0",
+       "<call:5>QX2AA <comment:0><band:3>20M <notes:0> <eor>\r\n",
+       {"<call:5>QX2AA <band:3>20M <eor>"}},
+      {"NUL bytes in a value and between fields",
+       std::string("<call:5>QX\0AB \0 <comment:4>a\0b\0 <eor>\r\n", 38),
+       {std::string("<call:5>QX\\x00AB <comment:4>a\\x00b\\x00 <eor>")}},
+      {"a field tag split across lines",
+       "<call:5>QX2AA <comm\r\nent:5>hello <band:3>20M <eor>\r\n",
+       {"<call:5>QX2AA <band:3>20M <eor>"}},
+      {"8-bit and UTF-8 bytes in values",
+       "<call:5>QX2AA <name:5>J\xc3\xb6rg <notes:14>J\xf6rg, M\xfcnchen\xa0 <comment:3>\xe9t\xe9 "
+       "<eor>\r\n",
+       {"<call:5>QX2AA <name:5>J\\xc3\\xb6rg <comment:3>\\xe9t\\xe9 <name:4>J\\xf6rg "
+        "<qth:8>M\\xfcnchen\\xa0 <eor>"}},
+      {"a Ctrl-Z ends the log",
+       "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
+       {"<call:5>QX2AA <eor>"}},
+      {"CR alone and LF alone as line ends",
+       "<call:5>QX2AA\r<band:3>20M\r<eor>\r<call:5>QX3BB\n<band:3>40M\n<eor>\n",
+       {"<call:5>QX2AA <band:3>20M <eor>", "<call:5>QX3BB <band:3>40M <eor>"}},
+      {"a value that holds <eor>: written as it stands, the next record kept",
+       "<call:5>QX2AA <comment:9>x <eor> y <band:3>20M <eor>\r\n<call:5>QX3BB <eor>\r\n",
+       {},
+       "<comment:9>x <eor>"},
+      {"a record with two <eor> on one line and text between",
+       "<call:5>QX2AA <eor> junk <call:5>QX3BB <eor>\r\n",
+       {"<call:5>QX2AA <eor>", "<call:5>QX3BB <eor>"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = Convert(kHeader + row.body);
+    ASSERT_EQ(outcome.refusal, "");
+    ASSERT_EQ(outcome.error, "");
+    ASSERT_TRUE(outcome.output.has_value());
+    if (!row.records.empty()) {
+      EXPECT_EQ(Records(*outcome.output), row.records) << Printable(*outcome.output);
+    }
+    EXPECT_NE(outcome.output->find(row.kept), std::string::npos) << Printable(*outcome.output);
+    // Whatever the damage, every record the source ends with "<eor>" is in the output: the
+    // calls come out in the source's order.
+    std::vector<std::string> calls;
+    for (std::size_t at = row.body.find("<call:5>");
+         at != std::string::npos && at < row.body.find('\x1a');
+         at = row.body.find("<call:5>", at + 1)) {
+      calls.push_back(row.body.substr(at + 8, 5));
+    }
+    std::vector<std::string> written;
+    const std::string& out = *outcome.output;
+    for (std::size_t at = out.find("<call:5>"); at != std::string::npos;
+         at = out.find("<call:5>", at + 1)) {
+      written.push_back(out.substr(at + 8, 5));
+    }
+    EXPECT_EQ(written, calls) << Printable(out);
+  }
+}
+
+TEST(BadInput, ARefusedLengthEndsTheRunWithItsText) {
+  struct Row {
+    std::string name;
+    std::string body;
+    std::string error;
+  };
+  const std::vector<Row> rows = {
+      {"a mode length that is no digit", "<call:5>QX2AA <mode:x>PSK <eor>\r\n",
+       "'x' is not a valid integer value"},
+      {"a type indicator after a one-digit comment length",
+       "<call:5>QX2AA <comment:5:S>hello <eor>\r\n", "'5:' is not a valid integer value"},
+      {"an empty band length", "<call:5>QX2AA <band:>20M <eor>\r\n",
+       "'>' is not a valid integer value"},
+      {"a NUL byte in a notes length", std::string("<call:5>QX2AA <notes:\x01\0>ab <eor>\r\n", 34),
+       std::string("'\x01\0' is not a valid integer value", 33)},
+      {"a comment length split across lines", "<call:5>QX2AA <comment:1\r\n2>hello <eor>\r\n",
+       "'1 ' is not a valid integer value"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = Convert(kHeader + "<call:5>QX1ZZ <eor>\r\n" + row.body);
+    EXPECT_EQ(Printable(outcome.error), Printable(row.error));
+    EXPECT_EQ(outcome.files, std::vector<std::string>{"/logs/log.adi"});
+  }
+}
+
+// The header ends where a read of the source ends: its lines must still come out whole.
+TEST(BadInput, HeaderLinesSurviveReadBoundaries) {
+  // The second line's end closes the engine's first read of 256 KiB.
+  const std::string first = "ADIF export";
+  const std::string second(262144 - first.size() - 4, 'B');
+  const std::string source =
+      first + "\r\n" + second + "\r\n<adif_ver:5>3.1.0\r\n<eoh>\r\n<call:5>QX2AA <eor>\r\n";
+  MemoryFileSystem files;
+  files.AddFile("/logs/log.adi", source);
+  files.SetReadChunk(1 << 20);
+  Conversion conversion;
+  NoProgress progress;
+  OperatorSettings settings;
+  settings.UseOperatorField = false;
+  (void)RunConversion(conversion, {"/logs/log.adi", ""}, settings, progress, files);
+  const std::string output = files.Contents("/logs/log_new.adi").value_or("");
+  const std::string expected = first + "\r\n" + second +
+                               "\r\n<adif_ver:5>3.1.0\r\n\r\n"
+                               "Converted by QSOMEND version 1.1.0\r\n<eoh>\r\n";
+  EXPECT_TRUE(output.compare(0, expected.size(), expected) == 0)
+      << "output starts: " << Printable(output.substr(0, 80))
+      << " ... and at the header's end: " << Printable(output.substr(262100, 120));
+  EXPECT_EQ(ReadAdif(output).records.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qsomend::testing
