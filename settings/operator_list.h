@@ -19,6 +19,9 @@ class OperatorList {
  public:
   // Inserts entry after all entries that compare equal to it; returns its position.
   std::size_t Add(std::string entry);
+  // Adds every entry as Add would, one after the other, in one sort rather than one insertion
+  // each: a long list read in reverse order would otherwise take quadratic time.
+  void AddAll(std::vector<std::string> entries);
   // Removes the entry at position; position must be below Size().
   void DeleteAt(std::size_t position);
   // Position of the first entry equal to text without regard to case (A-Z only); -1 if none.

@@ -50,11 +50,19 @@ void LoadSettings(Settings& settings, const std::string& path, FileSystem& files
   settings.DefaultOperatorIndex = ConvertNumber(reader.ReadLine());
 
   // One read even when the file ends after line 3; it yields an empty line, which is skipped.
-  for (;;) {
-    const std::string_view line = reader.ReadLine();
-    if (!line.empty() && line != " ") settings.Operators.Add(std::string(line));
-    if (reader.AtEnd()) break;
+  // A read that fails part-way keeps the entries read before it.
+  std::vector<std::string> calls;
+  try {
+    for (;;) {
+      const std::string_view line = reader.ReadLine();
+      if (!line.empty() && line != " ") calls.emplace_back(line);
+      if (reader.AtEnd()) break;
+    }
+  } catch (...) {
+    settings.Operators.AddAll(std::move(calls));
+    throw;
   }
+  settings.Operators.AddAll(std::move(calls));
 
   const std::int32_t index = settings.DefaultOperatorIndex;
   if (index < 0) return;

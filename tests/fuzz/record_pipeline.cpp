@@ -155,7 +155,7 @@ Run Convert(std::string_view source, const qsomend::OperatorSettings& settings, 
     run.refusal = result.refusal;
     run.counts = result.counts;
   } catch (const qsomend::Error& error) {
-    run.error = error.what();
+    run.error = error.Message();
   }
   const auto paths = files.FilePaths();
   run.onlySourceLeft = paths == std::vector<std::string>{"/logs/log.adi"};
@@ -189,12 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!want.refused, "converted a source without a header end");
   Check(run.traffic.bytesRead <= 2 * source.size(), "a source byte was read more than twice");
   if (!run.error.empty()) {
-    // A refused length that holds a NUL byte comes back cut at the NUL by Error::what(); that
-    // fault has a test of its own (BadInput.ARefusedLengthEndsTheRunWithItsText), so the
-    // fuzzer does not stop at it.
-    const bool cutAtNul =
-        !run.error.empty() && run.error[0] == '\'' && source.find('\0') != std::string_view::npos;
-    Check(IsNumberError(run.error) || cutAtNul, "unexpected error text");
+    Check(IsNumberError(run.error), "unexpected error text");
     Check(run.onlySourceLeft, "a failed run left a file");
     return 0;
   }

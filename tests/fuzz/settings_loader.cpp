@@ -83,7 +83,7 @@ Loaded Load(std::string_view bytes, std::size_t chunk) {
   try {
     qsomend::LoadSettings(loaded.settings, "/home/op/.config/qsomend/qsomend.ini", files);
   } catch (const qsomend::Error& error) {
-    loaded.error = error.what();
+    loaded.error = error.Message();
   }
   loaded.bytesRead = files.Traffic().bytesRead;
   return loaded;
@@ -111,10 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(s.UseDefaultOperator == !IsFalse(lines[1]), "second switch");
 
   const std::string numberError = "'" + lines[2] + "' is not a valid integer value";
-  // Error::what() cuts a message at a NUL byte of line 3 (a known fault with its own test,
-  // BadInput.ARefusedLengthEndsTheRunWithItsText), so compare up to there.
-  const std::string numberErrorAsSeen = numberError.substr(0, numberError.find('\0'));
-  if (loaded.error == numberErrorAsSeen) {
+  if (loaded.error == numberError) {
     Check(s.Operators.Empty() && s.DefaultOperator.empty() && s.DefaultOperatorIndex == -1,
           "a load stopped at line 3 went on");
     return 0;

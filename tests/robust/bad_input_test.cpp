@@ -38,7 +38,7 @@ Outcome Convert(
     outcome.refusal =
         RunConversion(conversion, {"/logs/log.adi", ""}, settings, progress, files).refusal;
   } catch (const Error& error) {
-    outcome.error = error.what();
+    outcome.error = error.Message();
   }
   outcome.output = files.Contents("/logs/log_new.adi");
   outcome.files = files.FilePaths();

@@ -138,7 +138,7 @@ TEST(Faults, EachFailureGivesItsTextAndLeavesTheOldOutput) {
       (void)RunConversion(conversion, {kSource, ""}, Settings(), progress, setup.files);
       ADD_FAILURE() << "the run did not fail";
     } catch (const Error& error) {
-      EXPECT_EQ(std::string(error.what()), row.message);
+      EXPECT_EQ(error.Message(), row.message);
     }
     EXPECT_EQ(setup.files.FilePaths(), (std::vector<std::string>{kSource, kOutput}))
         << "no temporary file may be left";
@@ -189,7 +189,7 @@ TEST(Faults, ARefusedLengthEndsTheRunWithoutOutput) {
     (void)RunConversion(conversion, {kSource, ""}, Settings(), progress, files);
     ADD_FAILURE() << "the run did not fail";
   } catch (const Error& error) {
-    EXPECT_EQ(std::string(error.what()), "'x' is not a valid integer value");
+    EXPECT_EQ(error.Message(), "'x' is not a valid integer value");
   }
   EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{kSource, kOutput}));
   EXPECT_TRUE(files.Contents(kOutput) == kOldOutput) << "the old output was changed";

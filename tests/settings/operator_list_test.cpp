@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -93,6 +95,24 @@ TEST(OperatorList, DeleteRemovesOnlyThatPosition) {
   list.DeleteAt(1);
   list.DeleteAt(0);
   EXPECT_TRUE(list.Empty());
+}
+
+TEST(OperatorList, AddAllOrdersAsAddingOneByOne) {
+  std::mt19937 random(12);
+  const std::vector<std::string> calls = {"QX1A", "qx1a", "QX1", "qx1a/p", "QX10", "", "Q\xe4", "Qx1A"};
+  for (int round = 0; round < 500; ++round) {
+    OperatorList oneByOne;
+    OperatorList atOnce;
+    std::vector<std::string> first;
+    std::vector<std::string> later;
+    for (int i = 0; i < 12; ++i) first.push_back(calls[random() % calls.size()]);
+    for (int i = 0; i < 12; ++i) later.push_back(calls[random() % calls.size()]);
+    for (const std::string& call : first) oneByOne.Add(call);
+    for (const std::string& call : later) oneByOne.Add(call);
+    atOnce.AddAll(first);
+    atOnce.AddAll(later);
+    ASSERT_EQ(atOnce.Entries(), oneByOne.Entries());
+  }
 }
 
 }  // namespace
