@@ -14,11 +14,12 @@ void ReadBand(Conversion& conversion, RecordEditor& record) {
   }
 }
 
-void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings) {
+void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings,
+                    bool readBand) {
   std::string& comment = conversion.CommentText;
   conversion.WorkText.clear();
 
-  ReadBand(conversion, record);
+  if (readBand) ReadBand(conversion, record);
 
   comment.clear();
   if (record.FindTag("<comment:") != 0) {

@@ -139,7 +139,7 @@ RecordWorkers::Outcome RecordWorkers::ConvertOne(Conversion& conversion, EditorS
       steps::ReadBand(conversion, record);
       bandRead = true;
     }
-    steps::ProcessComment(conversion, record, settings_);
+    steps::ProcessComment(conversion, record, settings_, false);
     steps::ProcessNotes(conversion, record);
     steps::ProcessMode(conversion, record);
   } else {

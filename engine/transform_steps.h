@@ -8,7 +8,9 @@
 
 namespace qsomend::steps {
 
-void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings);
+// Without readBand the caller has already read the band with ReadBand.
+void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings,
+                    bool readBand = true);
 // The comment stage's first step: BandText from the record's band field, if it has one.
 void ReadBand(Conversion& conversion, RecordEditor& record);
 void ExtractFrequency(Conversion& conversion, RecordEditor& record);
