@@ -49,16 +49,6 @@ std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) 
   return 0;
 }
 
-std::string_view Copy(std::string_view text, std::int64_t start, std::int64_t count) {
-  if (start < 1) start = 1;
-  if (count <= 0 || start > Size(text)) return {};
-  const auto from = static_cast<std::size_t>(start - 1);
-  const auto available = text.size() - from;
-  const auto take = static_cast<std::size_t>(count) < available ? static_cast<std::size_t>(count)
-                                                                : available;
-  return text.substr(from, take);
-}
-
 void Delete(std::string& text, std::int64_t start, std::int64_t count) {
   if (start < 1 || start > Size(text) || count <= 0) return;
   text.erase(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
@@ -93,6 +83,16 @@ std::int32_t ConvertNumber(std::string_view text) {
 }
 
 std::optional<std::int32_t> TryConvertNumber(std::string_view text) {
+  // Field lengths are a digit or two: read those straight away.
+  if (!text.empty() && text.size() <= 9) {
+    std::int32_t value = 0;
+    bool digits = true;
+    for (const char c : text) {
+      digits = digits && IsDigit(c);
+      value = value * 10 + (c - '0');
+    }
+    if (digits) return value;
+  }
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;

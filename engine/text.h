@@ -26,7 +26,15 @@ namespace qsomend {
 
 // Characters from start on, at most count of them. A start below 1 counts as 1 and the count
 // is not reduced for it: Copy("abcdef", 0, 2) == "ab".
-[[nodiscard]] std::string_view Copy(std::string_view text, std::int64_t start, std::int64_t count);
+[[nodiscard]] inline std::string_view Copy(std::string_view text, std::int64_t start,
+                                           std::int64_t count) {
+  if (start < 1) start = 1;
+  const auto size = static_cast<std::int64_t>(text.size());
+  if (count <= 0 || start > size) return {};
+  const auto from = static_cast<std::size_t>(start - 1);
+  const auto take = count < size - start + 1 ? count : size - start + 1;
+  return text.substr(from, static_cast<std::size_t>(take));
+}
 
 // Removes count characters from start on; out-of-range starts or counts below 1 change nothing.
 void Delete(std::string& text, std::int64_t start, std::int64_t count);
