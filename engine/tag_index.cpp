@@ -48,48 +48,55 @@ void TagIndex::Finish(std::string_view text) {
 
 void TagIndex::Scan(std::string_view text, bool final, const std::vector<Entry>& tail,
                     std::ptrdiff_t shift) {
+  // Locals, not the members: stores into entries_ would make the compiler reload them.
+  std::size_t at = position_;
+  std::uint64_t owed = owed_;
   std::size_t next = 0;  // first tail entry not yet passed
-  std::size_t& at = position_;
-  while (at < text.size()) {
-    if (owed_ > 0) {
-      const std::uint64_t available = text.size() - at;
-      const std::uint64_t skip = owed_ < available ? owed_ : available;
+  const std::size_t size = text.size();
+  while (at < size) {
+    if (owed > 0) {
+      const std::uint64_t available = size - at;
+      const std::uint64_t skip = owed < available ? owed : available;
       at += static_cast<std::size_t>(skip);
-      owed_ -= skip;
+      owed -= skip;
       continue;
     }
     at = FindLt(text, at);
     if (at == std::string_view::npos) {
-      at = text.size();
+      at = size;
       break;
     }
-    while (next < tail.size() &&
-           static_cast<std::ptrdiff_t>(tail[next].at) + shift < static_cast<std::ptrdiff_t>(at)) {
-      ++next;
-    }
-    if (next < tail.size() &&
-        static_cast<std::ptrdiff_t>(tail[next].at) + shift == static_cast<std::ptrdiff_t>(at)) {
-      // From here on the scan is the one made before the edit.
-      for (; next < tail.size(); ++next) {
-        Entry entry = tail[next];
-        entry.at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(entry.at) + shift);
-        entries_.push_back(entry);
+    if (!tail.empty()) {
+      while (next < tail.size() &&
+             static_cast<std::ptrdiff_t>(tail[next].at) + shift < static_cast<std::ptrdiff_t>(at)) {
+        ++next;
       }
-      at = text.size();
-      owed_ = 0;
-      return;
+      if (next < tail.size() &&
+          static_cast<std::ptrdiff_t>(tail[next].at) + shift == static_cast<std::ptrdiff_t>(at)) {
+        // From here on the scan is the one made before the edit.
+        for (; next < tail.size(); ++next) {
+          Entry entry = tail[next];
+          entry.at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(entry.at) + shift);
+          entries_.push_back(entry);
+        }
+        position_ = size;
+        owed_ = 0;
+        return;
+      }
     }
     FieldTag tag;
     const TagParse parse = ParseFieldTag(text, at, tag);
-    if (parse == TagParse::kIncomplete && !final) return;
+    if (parse == TagParse::kIncomplete && !final) break;
     entries_.push_back(MakeEntry(text, at, parse, tag));
     if (parse == TagParse::kTag) {
       at += tag.length;
-      owed_ = tag.valueLength;
+      owed = tag.valueLength;
     } else {
       ++at;
     }
   }
+  position_ = at;
+  owed_ = owed;
 }
 
 void TagIndex::Edited(std::string_view text, std::size_t at, std::size_t removed,
