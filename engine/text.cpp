@@ -86,12 +86,9 @@ std::optional<std::int32_t> TryConvertNumber(std::string_view text) {
   // Field lengths are a digit or two: read those straight away.
   if (!text.empty() && text.size() <= 9) {
     std::int32_t value = 0;
-    bool digits = true;
-    for (const char c : text) {
-      digits = digits && IsDigit(c);
-      value = value * 10 + (c - '0');
-    }
-    if (digits) return value;
+    std::size_t i = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return value;
   }
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

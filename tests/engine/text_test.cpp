@@ -77,7 +77,7 @@ TEST(Text, NumberConversionAcceptsWhatTheRulesAccept) {
       {"7", 7},         {"07", 7},          {" 7", 7},        {"+7", 7},
       {"-12", -12},     {"$1F", 31},        {"x10", 16},      {"0X10", 16},
       {"-$10", -16},    {"2147483647", 2147483647},          {"-2147483648", -2147483647 - 1},
-      {"$FFFFFFFF", -1}, {"0", 0},
+      {"$FFFFFFFF", -1}, {"0", 0},      {"X2A62A666", 711108198},
   };
   for (const Row& row : accepted) {
     SCOPED_TRACE(row.text);
@@ -87,7 +87,7 @@ TEST(Text, NumberConversionAcceptsWhatTheRulesAccept) {
 
 TEST(Text, NumberConversionRefusesWithTheExactMessage) {
   for (const char* text : {"7>", "7 ", "", ">", "+", "$", "0x", "2147483648", "1e3", "5:",
-                           "$100000000", "\t7", "- 7"}) {
+                           "$100000000", "\t7", "- 7", "9ZZZZZZZZ"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(testing::ErrorOf([&] { (void)ConvertNumber(text); }),
               "'" + std::string(text) + "' is not a valid integer value");
