@@ -2,6 +2,8 @@
 // ones built to show whether a step's cost grows faster than the record.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,5 +25,25 @@ std::string LongRecord(std::int64_t fields);
 
 // A record of `runs` "  <" runs: half in front of field tags, half inside one declared value.
 std::string SpaceRunsRecord(std::int64_t runs);
+
+// Runs step on every realistic record in turn, the record text set afresh each time.
+template <class Step>
+void OverRealisticRecords(benchmark::State& state, Step step) {
+  const std::vector<std::string>& records = RealisticRecords();
+  Conversion conversion;
+  std::size_t i = 0;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const std::string& record = records[i];
+    i = (i + 1) % records.size();
+    conversion.RecordText.assign(record);
+    bytes += static_cast<std::int64_t>(record.size());
+    step(conversion);
+    benchmark::DoNotOptimize(conversion.RecordText.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(bytes);
+}
 
 }  // namespace qsomend::bench

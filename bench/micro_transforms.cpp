@@ -11,25 +11,6 @@
 namespace qsomend::bench {
 namespace {
 
-// Runs step on every realistic record in turn.
-template <class Step>
-void OverRealisticRecords(benchmark::State& state, Step step) {
-  const std::vector<std::string>& records = RealisticRecords();
-  Conversion conversion;
-  std::size_t i = 0;
-  std::int64_t bytes = 0;
-  for (auto _ : state) {
-    const std::string& record = records[i];
-    i = (i + 1) % records.size();
-    conversion.RecordText.assign(record);
-    bytes += static_cast<std::int64_t>(record.size());
-    step(conversion);
-    benchmark::DoNotOptimize(conversion.RecordText.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(bytes);
-}
 
 void BM_SetRecordText(benchmark::State& state) {
   OverRealisticRecords(state, [](Conversion&) {});

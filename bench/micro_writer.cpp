@@ -11,48 +11,26 @@ namespace qsomend::bench {
 namespace {
 
 void BM_WriteRecord(benchmark::State& state) {
-  const std::vector<std::string>& records = RealisticRecords();
-  std::string recordText;
   std::string out;
-  std::size_t i = 0;
-  std::int64_t bytes = 0;
-  for (auto _ : state) {
-    const std::string& record = records[i];
-    i = (i + 1) % records.size();
-    recordText.assign(record);
-    bytes += static_cast<std::int64_t>(record.size());
-    WriteRecord(recordText, out);
+  OverRealisticRecords(state, [&](Conversion& c) {
+    WriteRecord(c.RecordText, out);
     if (out.size() > (1 << 20)) out.clear();  // as the run's buffer is flushed
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(bytes);
+  });
 }
 BENCHMARK(BM_WriteRecord);
 
 // Everything the run does to one complete record, in its order.
 void BM_WholeRecord(benchmark::State& state) {
-  const std::vector<std::string>& records = RealisticRecords();
-  Conversion conversion;
   std::string out;
-  std::size_t i = 0;
-  std::int64_t bytes = 0;
-  for (auto _ : state) {
-    const std::string& record = records[i];
-    i = (i + 1) % records.size();
-    conversion.RecordText.assign(record);
-    bytes += static_cast<std::int64_t>(record.size());
-    if (ValuesAreSound(conversion.RecordText)) {
-      ProcessComment(conversion, BenchSettings());
-      ProcessNotes(conversion);
-      ProcessMode(conversion);
+  OverRealisticRecords(state, [&](Conversion& c) {
+    if (ValuesAreSound(c.RecordText)) {
+      ProcessComment(c, BenchSettings());
+      ProcessNotes(c);
+      ProcessMode(c);
     }
-    WriteRecord(conversion.RecordText, out);
+    WriteRecord(c.RecordText, out);
     if (out.size() > (1 << 20)) out.clear();
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(bytes);
+  });
 }
 BENCHMARK(BM_WholeRecord);
 

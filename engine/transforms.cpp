@@ -3,35 +3,31 @@
 #include "engine/transform_steps.h"
 
 namespace qsomend {
+namespace {
+
+// Each step on its own: an editor over the record text for the one call.
+template <class Step, class... Arguments>
+void OnRecord(Conversion& conversion, Step step, const Arguments&... arguments) {
+  RecordEditor record(conversion.RecordText);
+  step(conversion, record, arguments...);
+}
+
+}  // namespace
 
 void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
-  RecordEditor record(conversion.RecordText);
-  steps::ProcessComment(conversion, record, settings);
+  OnRecord(conversion,
+           [](Conversion& c, RecordEditor& r, const OperatorSettings& s) {
+             steps::ProcessComment(c, r, s);
+           },
+           settings);
 }
 
-void ExtractFrequency(Conversion& conversion) {
-  RecordEditor record(conversion.RecordText);
-  steps::ExtractFrequency(conversion, record);
-}
-
-void ExtractQslManager(Conversion& conversion) {
-  RecordEditor record(conversion.RecordText);
-  steps::ExtractQslManager(conversion, record);
-}
-
+void ExtractFrequency(Conversion& conversion) { OnRecord(conversion, steps::ExtractFrequency); }
+void ExtractQslManager(Conversion& conversion) { OnRecord(conversion, steps::ExtractQslManager); }
 void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings) {
-  RecordEditor record(conversion.RecordText);
-  steps::AddOperatorFields(conversion, record, settings);
+  OnRecord(conversion, steps::AddOperatorFields, settings);
 }
-
-void ProcessNotes(Conversion& conversion) {
-  RecordEditor record(conversion.RecordText);
-  steps::ProcessNotes(conversion, record);
-}
-
-void ProcessMode(Conversion& conversion) {
-  RecordEditor record(conversion.RecordText);
-  steps::ProcessMode(conversion, record);
-}
+void ProcessNotes(Conversion& conversion) { OnRecord(conversion, steps::ProcessNotes); }
+void ProcessMode(Conversion& conversion) { OnRecord(conversion, steps::ProcessMode); }
 
 }  // namespace qsomend
