@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qsomend {
 
 // Declared lengths beyond any real text are held at this value.
@@ -73,13 +77,38 @@ inline constexpr struct NameChars {
   }
 } kNameChars;
 
+// First position at or after i whose byte is no name character; size when there is none.
+inline std::size_t SkipNameChars(const char* data, std::size_t i, std::size_t size) {
+#if defined(__SSE2__)
+  // Every field of every record has a name: sixteen bytes at once, in ranges of signed bytes.
+  const __m128i fold = _mm_set1_epi8(0x20);
+  const __m128i toLetters = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i letterLimit = _mm_set1_epi8(static_cast<char>(0x80 + 26));
+  const __m128i toDigits = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+  const __m128i digitLimit = _mm_set1_epi8(static_cast<char>(0x80 + 10));
+  const __m128i underscore = _mm_set1_epi8('_');
+  while (i + 16 <= size) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i letter = _mm_cmplt_epi8(
+        _mm_add_epi8(_mm_or_si128(block, fold), toLetters), letterLimit);
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(block, toDigits), digitLimit);
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(block, underscore));
+    const auto other = static_cast<unsigned>(~_mm_movemask_epi8(name)) & 0xFFFFU;
+    if (other != 0) return i + static_cast<std::size_t>(__builtin_ctz(other));
+    i += 16;
+  }
+#endif
+  while (i < size && kNameChars.is[static_cast<unsigned char>(data[i])]) ++i;
+  return i;
+}
+
 }  // namespace detail
 
 inline TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
   const std::size_t size = text.size();
   const char* data = text.data();
-  std::size_t i = at + 1;
-  while (i < size && detail::kNameChars.is[static_cast<unsigned char>(data[i])]) ++i;
+  std::size_t i = detail::SkipNameChars(data, at + 1, size);
   if (i == size) return TagParse::kIncomplete;
   if (i == at + 1 || data[i] != ':') return TagParse::kNotTag;
   ++i;

@@ -54,6 +54,33 @@ TEST(TagScan, WellFormedFieldTags) {
   EXPECT_EQ(huge.valueLength, kHugeLength);
 }
 
+TEST(TagScan, ANameEndsAtItsFirstOtherByteWhateverTheByte) {
+  // Names long enough to be read sixteen bytes at a time, cut by every byte value at every
+  // place: only letters, digits and "_" keep the tag whole.
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    const bool nameChar = IsAsciiLetter(c) || IsDigit(c) || c == '_';
+    for (std::size_t place = 0; place < 40; ++place) {
+      std::string text = "<" + std::string(40, 'q') + ":3>abc";
+      text[1 + place] = c;
+      FieldTag tag;
+      SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place);
+      ASSERT_EQ(ParseFieldTag(text, 0, tag), nameChar ? TagParse::kTag : TagParse::kNotTag);
+      if (nameChar) {
+        ASSERT_EQ(tag.length, 44U);
+      }
+    }
+  }
+  // The colon is found wherever the name ends.
+  for (std::size_t length = 1; length < 40; ++length) {
+    const std::string text = "<" + std::string(length, 'Z') + ":12>" + std::string(30, 'x');
+    FieldTag tag;
+    ASSERT_EQ(ParseFieldTag(text, 0, tag), TagParse::kTag) << length;
+    EXPECT_EQ(tag.length, length + 5);
+    EXPECT_EQ(tag.valueLength, 12U);
+  }
+}
+
 TEST(TagScan, ValuesAreSound) {
   struct Row {
     const char* name;
@@ -149,6 +176,32 @@ TEST(TagIndex, RandomEditsAgreeWithAFreshScan) {
     whole.Build(text);
     SCOPED_TRACE(text);
     ExpectSameEntries(index, whole);
+  }
+}
+
+// Find compares keys where it can; it must answer as comparing the texts does.
+TEST(TagIndex, FindAnswersAsAComparisonOfTheTexts) {
+  std::mt19937 random(31);
+  const std::string alphabet = std::string("<<<>:aAb_1 S\xC1") + '\0';
+  const std::string tags[] = {"<",     "<a",     "<a:",       "<ab:",      "<eor>",   "<a_b",
+                              "<aaaa", "<1:",    "<b:1>",     "<aaaaaaa:", "<aaaaaaaa", "<a \xC1",
+                              "<ab<",  "<a:1>a", "<aaaaaaaaa"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    TagIndex index;
+    index.Build(text);
+    for (const std::string& tag : tags) {
+      std::size_t expected = std::string_view::npos;
+      for (const TagIndex::Entry& entry : index.Entries()) {
+        if (StartsWithNoCase(text, entry.at, tag)) {
+          expected = entry.at;
+          break;
+        }
+      }
+      SCOPED_TRACE(testing::Message() << "'" << text << "' '" << tag << "'");
+      ASSERT_EQ(index.Find(text, tag), expected);
+    }
   }
 }
 
