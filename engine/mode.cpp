@@ -10,7 +10,7 @@ void ProcessMode(Conversion& conversion, RecordEditor& record) {
   if (p == 0) return;
   const FieldLength length = record.ReadFieldLengthOneDigit("<mode:");
   const std::string_view value = record.Read(p + 8, length.length);
-  if (LowerCase(value) != "psk" && LowerCase(value) != "psk3") return;
+  if (!EqualsNoCase(value, "psk") && !EqualsNoCase(value, "psk3")) return;
   record.RemoveField("<mode:", length);
   // Unlike an appended field, no space is put in front of "<eor>".
   record.Insert("<mode:5>PSK31 ", record.FindTag("<eor>"));

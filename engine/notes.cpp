@@ -9,7 +9,10 @@ void ProcessNotes(Conversion& conversion, RecordEditor& record) {
   if (record.FindTag("<notes:") == 0) return;
   const auto length = record.ReadFieldLengthOneOrTwo("<notes:");
   if (!length) return;  // left untouched, as if absent
-  const std::string value(record.FieldValue("<notes:", *length));
+  // Kept apart from the record, which the removal below changes; reused, so that long notes
+  // cost no allocation per record.
+  thread_local std::string value;
+  value.assign(record.FieldValue("<notes:", *length));
 
   // The separator is chosen by kind: a comma anywhere wins over "|", which wins over a space.
   std::string_view name = value;

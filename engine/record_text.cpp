@@ -92,7 +92,9 @@ std::string_view RecordEditor::Read(std::int64_t start, std::int64_t count) {
   return Copy(text_, start, count);
 }
 
-void RecordEditor::Flush() {
+void RecordEditor::Settle() { Flush(false); }
+
+void RecordEditor::Flush(bool keepLookups) {
   if (pending_.empty()) return;
   const std::size_t count = pending_.size();
   text_.insert(anchor_, pending_);
@@ -101,7 +103,11 @@ void RecordEditor::Flush() {
   // The pending text was read when it was added: its entries go in as they are.
   std::size_t firstNew = 0;
   if (index_.InsertedEntries(anchor_, count, pendingLts_, firstNew)) {
-    UpdateLookups(anchor_, count, firstNew, pendingLts_.size());
+    if (keepLookups) {
+      UpdateLookups(anchor_, count, firstNew, pendingLts_.size());
+    } else {
+      end_.valid = last_.valid = false;
+    }
     pendingLts_.clear();
     return;
   }

@@ -62,6 +62,9 @@ class RecordEditor {
     Flush();
     return index_;
   }
+  // Puts waiting fields into the text once no more edits follow: the lookups kept for later
+  // edits are dropped rather than brought up to date.
+  void Settle();
   // Copy(Text(), start, count), without settling pending fields where it need not.
   [[nodiscard]] std::string_view Read(std::int64_t start, std::int64_t count);
 
@@ -83,8 +86,8 @@ class RecordEditor {
   void Insert(std::string_view piece, std::int64_t at);
 
  private:
-  // Puts the pending text into the record.
-  void Flush();
+  // Puts the pending text into the record; with keepLookups the lookups follow it.
+  void Flush(bool keepLookups = true);
   // Starts pending text in front of the end tag at 1-based e; false where that is not safe.
   bool StartPending(std::int64_t e);
   // Adds piece to the pending text when it reads alone as field texts and spaces.

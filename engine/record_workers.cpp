@@ -145,6 +145,7 @@ RecordWorkers::Outcome RecordWorkers::ConvertOne(Conversion& conversion, EditorS
   } else {
     ++conversion.Counts.passedThrough;
   }
+  record.Settle();
   WriteRecord(record.Text(), record.Index(), out);
   ++conversion.Counts.records;
   return sound ? Outcome::kConverted : Outcome::kCopied;
@@ -183,7 +184,8 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
   EditorStorage storage;
   conversion.Counts = {};
   bool bandKnown = false;  // the band of the batch before, once a record needed it
-  const auto bandBefore = [&] {
+  // Made once: a std::function made for every record would allocate every time.
+  const std::function<bool()> bandBefore = [&] {
     if (!bandKnown && !BandAfter(batch.number - 1, conversion.BandText)) return false;
     bandKnown = true;
     return true;

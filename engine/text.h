@@ -64,6 +64,11 @@ void Insert(std::string_view piece, std::string& text, std::int64_t at);
   return true;
 }
 
+// True when text is lowerPattern, A-Z folded.
+[[nodiscard]] inline bool EqualsNoCase(std::string_view text, std::string_view lowerPattern) {
+  return text.size() == lowerPattern.size() && StartsWithNoCase(text, 0, lowerPattern);
+}
+
 // Decimal form: digits, a leading "-" when negative.
 [[nodiscard]] std::string NumberText(std::int64_t value);
 
