@@ -230,15 +230,34 @@ void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
   const std::size_t limit = all ? 0 : static_cast<std::size_t>(workers_) + 2;
   for (;;) {
     std::unique_ptr<Batch> batch;
+    Batch* help = nullptr;
     {
       std::unique_lock lock(mutex_);
       if (inFlight_.empty()) return;
       if (!inFlight_.front()->done) {
         if (inFlight_.size() <= limit) return;
-        done_.wait(lock, [this] { return inFlight_.front()->done; });
+        if (!queue_.empty()) {
+          // Rather than wait, convert the oldest batch no worker has taken yet. Every batch
+          // before it is then under way, so a band it waits for is sure to come.
+          help = queue_.front();
+          queue_.pop_front();
+        } else {
+          done_.wait(lock, [this] { return inFlight_.front()->done; });
+        }
       }
-      batch = std::move(inFlight_.front());
-      inFlight_.pop_front();
+      if (help == nullptr) {
+        batch = std::move(inFlight_.front());
+        inFlight_.pop_front();
+      }
+    }
+    if (help != nullptr) {
+      Convert(*help, callerConversion_);
+      {
+        const std::lock_guard lock(mutex_);
+        help->done = true;
+      }
+      done_.notify_all();
+      continue;
     }
     if (!batch->out.empty()) write(batch->out);
     AddCounts(counts, batch->counts);

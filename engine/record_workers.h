@@ -5,6 +5,8 @@
 // meets a record needing the band before its own records set one waits for the batch before
 // it to finish; batches are taken in order, so that one is always under way or done. Batches
 // that no worker waits for are converted on the calling thread: a small log starts no thread.
+// The calling thread also converts the oldest waiting batch itself rather than wait for
+// output, so it is one of the converting threads and needs no core of its own.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +31,7 @@ namespace qsomend {
 class RecordWorkers {
  public:
   // workers: threads to start once a first batch is full (0: none, convert on the caller).
+  // The caller converts too, whenever it would otherwise wait.
   // band: the band in force before the first record.
   RecordWorkers(const OperatorSettings& settings, unsigned workers, std::size_t batchBytes,
                 std::string band);

@@ -236,8 +236,10 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   try {
     LineReader reader(*input);
     const unsigned cores = std::thread::hardware_concurrency();
+    // The reading thread converts batches too whenever it is ahead: one worker fewer than
+    // cores keeps every core busy without threads taking turns on one.
     const unsigned workers = request.workers >= 0 ? static_cast<unsigned>(request.workers)
-                             : cores > 1          ? cores
+                             : cores > 1          ? cores - 1
                                                   : 0;
     Run run(conversion, settings, *output, progress, workers, request.batchBytes);
     try {

@@ -377,7 +377,10 @@ TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
     if (!fault.empty()) log.insert(log.find("<call:5>", log.size() / 3 + random() % (log.size() / 2)), fault);
     WriteFile("log.adi", log);
     const std::size_t batch = std::vector<std::size_t>{40, 90, 200, 700, 5000}[random() % 5];
-    SCOPED_TRACE("round " + std::to_string(round) + " batch " + std::to_string(batch) + " fault " + fault);
+    // With one worker the reading thread converts much of the log itself.
+    const int workers = 1 + round % 3;
+    SCOPED_TRACE("round " + std::to_string(round) + " batch " + std::to_string(batch) + " workers " +
+                 std::to_string(workers) + " fault " + fault);
     std::string outputs[2];
     std::string errors[2];
     std::string bands[2];
@@ -385,7 +388,7 @@ TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
       Conversion conversion;
       conversion.BandText = "30";
       RunRequest request{Path("log.adi"), Path("out" + std::to_string(run) + ".adi")};
-      request.workers = run == 0 ? 0 : 2;
+      request.workers = run == 0 ? 0 : workers;
       request.batchBytes = run == 0 ? 1 << 20 : batch;
       errors[run] = testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); });
       outputs[run] = ReadFile(Path("out" + std::to_string(run) + ".adi"));
