@@ -14,7 +14,9 @@ std::int64_t OneBased(std::size_t at) {
 
 FieldLength ReadOneDigitAt(std::string_view text, std::int64_t p, std::string_view tag) {
   const auto t = static_cast<std::int64_t>(tag.size());
-  return {1, ConvertNumber(Copy(text, p + t, 1))};
+  const std::string_view digit = Copy(text, p + t, 1);
+  if (digit.size() == 1 && IsDigit(digit[0])) return {1, digit[0] - '0'};
+  return {1, ConvertNumber(digit)};
 }
 
 std::optional<FieldLength> ReadOneOrTwoAt(std::string_view text, std::int64_t p,
@@ -25,6 +27,9 @@ std::optional<FieldLength> ReadOneOrTwoAt(std::string_view text, std::int64_t p,
   while (run < rest.size() && IsDigit(rest[run])) ++run;
   const char after = run < rest.size() ? rest[run] : '\0';
   if (run >= 2 && after == ':') return std::nullopt;
+  // The usual lengths, read as the general rule below reads them.
+  if (run == 1 && after == '>') return FieldLength{1, rest[0] - '0'};
+  if (run == 2) return FieldLength{2, (rest[0] - '0') * 10 + (rest[1] - '0')};
   if (run >= 3) {
     if (after != '>') return std::nullopt;
     return FieldLength{static_cast<std::int64_t>(run), ConvertNumber(rest.substr(0, run))};
