@@ -9,7 +9,7 @@ namespace qsomend::steps {
 
 void ReadBand(Conversion& conversion, RecordEditor& record) {
   if (const std::int64_t p = record.FindTag("<band:"); p != 0) {
-    const FieldLength band = record.ReadFieldLengthOneDigit("<band:");
+    const FieldLength band = record.ReadFieldLengthOneDigit("<band:", p);
     conversion.BandText = record.Read(p + 8, band.length - 1);
   }
 }
@@ -22,11 +22,11 @@ void ProcessComment(Conversion& conversion, RecordEditor& record, const Operator
   if (readBand) ReadBand(conversion, record);
 
   comment.clear();
-  if (record.FindTag("<comment:") != 0) {
+  if (const std::int64_t p = record.FindTag("<comment:"); p != 0) {
     // A field whose length cannot be read safely stays where it is, as if absent.
-    if (const auto length = record.ReadFieldLengthOneOrTwo("<comment:")) {
-      comment = record.FieldValue("<comment:", *length);
-      record.RemoveField("<comment:", *length);
+    if (const auto length = record.ReadFieldLengthOneOrTwo("<comment:", p)) {
+      comment = record.FieldValue("<comment:", p, *length);
+      record.RemoveField("<comment:", p, *length);
       if (!comment.empty()) comment += ' ';
       ExtractFrequency(conversion, record);
     }

@@ -6,13 +6,14 @@
 namespace qsomend::steps {
 
 void ProcessNotes(Conversion& conversion, RecordEditor& record) {
-  if (record.FindTag("<notes:") == 0) return;
-  const auto length = record.ReadFieldLengthOneOrTwo("<notes:");
+  const std::int64_t p = record.FindTag("<notes:");
+  if (p == 0) return;
+  const auto length = record.ReadFieldLengthOneOrTwo("<notes:", p);
   if (!length) return;  // left untouched, as if absent
   // Kept apart from the record, which the removal below changes; reused, so that long notes
   // cost no allocation per record.
   thread_local std::string value;
-  value.assign(record.FieldValue("<notes:", *length));
+  value.assign(record.FieldValue("<notes:", p, *length));
 
   // The separator is chosen by kind: a comma anywhere wins over "|", which wins over a space.
   std::string_view name = value;
@@ -30,7 +31,7 @@ void ProcessNotes(Conversion& conversion, RecordEditor& record) {
     }
   }
 
-  record.RemoveField("<notes:", *length);
+  record.RemoveField("<notes:", p, *length);
   if (!name.empty()) {
     BuildFieldText("name", name, conversion.WorkText);
     record.AppendField(conversion.WorkText);

@@ -169,7 +169,11 @@ bool RecordEditor::AddPending(std::string_view piece) {
 }
 
 FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) {
-  std::int64_t p = FindTag(tag);
+  return ReadFieldLengthOneDigit(tag, FindTag(tag));
+}
+
+FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag, std::int64_t found) {
+  std::int64_t p = found;
   if (!pending_.empty() && p + static_cast<std::int64_t>(tag.size()) > static_cast<std::int64_t>(anchor_)) {
     Flush();
     p = FindTag(tag);
@@ -178,7 +182,12 @@ FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) {
 }
 
 std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_view tag) {
-  const std::int64_t p = FindTag(tag);
+  return ReadFieldLengthOneOrTwo(tag, FindTag(tag));
+}
+
+std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_view tag,
+                                                                 std::int64_t found) {
+  const std::int64_t p = found;
   // The digits end at the end tag at the latest, and two characters are looked at.
   if (!pending_.empty()) {
     const std::string_view rest = Copy(text_, p + static_cast<std::int64_t>(tag.size()),
@@ -197,14 +206,22 @@ std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_vie
 }
 
 std::string_view RecordEditor::FieldValue(std::string_view tag, FieldLength length) {
-  const std::int64_t p = FindTag(tag);
-  return Read(p + static_cast<std::int64_t>(tag.size()) + length.digits + 1, length.length);
+  return FieldValue(tag, FindTag(tag), length);
+}
+
+std::string_view RecordEditor::FieldValue(std::string_view tag, std::int64_t found,
+                                          FieldLength length) {
+  return Read(found + static_cast<std::int64_t>(tag.size()) + length.digits + 1, length.length);
 }
 
 void RecordEditor::RemoveField(std::string_view tag, FieldLength length) {
+  RemoveField(tag, FindTag(tag), length);
+}
+
+void RecordEditor::RemoveField(std::string_view tag, std::int64_t found, FieldLength length) {
   const std::int64_t count =
       static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length;
-  std::int64_t p = FindTag(tag);
+  std::int64_t p = found;
   if (!pending_.empty() && (p == 0 || p + count - 1 > static_cast<std::int64_t>(anchor_))) {
     Flush();
     p = FindTag(tag);

@@ -80,6 +80,14 @@ class RecordEditor {
   [[nodiscard]] std::string_view FieldValue(std::string_view tag, FieldLength length);
   // Cuts the tag text, its digits, the ">" and the value out; the character after stays.
   void RemoveField(std::string_view tag, FieldLength length);
+  // The same four, given found: what FindTag(tag) gave, with no edit since. The steps read a
+  // field through all of them in a row and need not look the tag up again each time.
+  [[nodiscard]] FieldLength ReadFieldLengthOneDigit(std::string_view tag, std::int64_t found);
+  [[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneOrTwo(std::string_view tag,
+                                                                   std::int64_t found);
+  [[nodiscard]] std::string_view FieldValue(std::string_view tag, std::int64_t found,
+                                            FieldLength length);
+  void RemoveField(std::string_view tag, std::int64_t found, FieldLength length);
   // Puts the field text in front of "<eor>", with a space in front of it when none is there.
   void AppendField(std::string_view fieldText);
   // Puts piece at 1-based position at (clamped as Insert does).

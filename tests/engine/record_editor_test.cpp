@@ -74,7 +74,12 @@ TEST(RecordEditor, RandomEditSequencesMatchThePlainOperations) {
             const std::string_view digits = Copy(plain, p + static_cast<std::int64_t>(tag.size()), 2);
             if (digits.empty() || !IsDigit(digits[0])) break;
             const FieldLength length{1, digits[0] - '0'};
-            editor.RemoveField(tag, length);
+            // Either form: the tag alone, or with the place FindTag gave for it.
+            if (random() % 2 == 0) {
+              editor.RemoveField(tag, length);
+            } else {
+              editor.RemoveField(tag, editor.FindTag(tag), length);
+            }
             Delete(plain, p, static_cast<std::int64_t>(tag.size()) + 2 + length.length);
             break;
           }
@@ -83,9 +88,13 @@ TEST(RecordEditor, RandomEditSequencesMatchThePlainOperations) {
             std::string mine;
             std::string theirs;
             try {
-              const auto length = editor.ReadFieldLengthOneOrTwo(tag);
+              const bool found = random() % 2 == 0;
+              const std::int64_t p = editor.FindTag(tag);
+              const auto length =
+                  found ? editor.ReadFieldLengthOneOrTwo(tag, p) : editor.ReadFieldLengthOneOrTwo(tag);
               mine = length ? std::to_string(length->digits) + "/" + std::to_string(length->length) + "/" +
-                                  std::string(editor.FieldValue(tag, *length))
+                                  std::string(found ? editor.FieldValue(tag, p, *length)
+                                                    : editor.FieldValue(tag, *length))
                             : "untouched";
             } catch (const Error& error) {
               mine = error.what();
