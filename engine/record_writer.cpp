@@ -1,6 +1,8 @@
 #include "engine/record_writer.h"
 
+#include <array>
 #include <cassert>
+#include <cstring>
 #include <cstddef>
 #include <vector>
 
@@ -9,8 +11,8 @@
 namespace qsomend {
 namespace {
 
-constexpr std::string_view kIndent = "   ";
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::array<char, 3> kIndent = {' ', ' ', ' '};
+constexpr std::array<char, 2> kLineEnd = {'\r', '\n'};
 
 }  // namespace
 
@@ -126,11 +128,16 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
     std::char_traits<char>::copy(to, piece.data(), piece.size());
     to += piece.size();
   };
+  // Indents and line ends have fixed sizes: copied without a call.
+  const auto putFixed = [&](const auto& piece) {
+    std::memcpy(to, piece.data(), piece.size());
+    to += piece.size();
+  };
   std::size_t drop = 0;
   std::size_t from = 0;
   for (int line = 0; line < 4; ++line) {
     const std::size_t end = line < 3 ? ends[line] : source.size();
-    if (line > 0) put(kIndent);
+    if (line > 0) putFixed(kIndent);
     std::size_t at = from;
     for (; drop < drops.size() && drops[drop].at <= end; ++drop) {
       put(source.substr(at, drops[drop].from - at));
@@ -138,7 +145,7 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
     }
     if (at < end) put(source.substr(at, end - at));
     skip = 0;
-    put(kLineEnd);
+    putFixed(kLineEnd);
     from = end;
   }
   assert(to == out.data() + out.size());
