@@ -47,8 +47,7 @@ void ProcessComment(Conversion& conversion, RecordEditor& record, const Operator
 
   if (!comment.empty()) {
     conversion.WorkText.swap(comment);
-    BuildFieldText("comment", conversion.WorkText, comment);
-    record.AppendField(comment);
+    record.AppendNewField("comment", conversion.WorkText, comment);
   }
 }
 

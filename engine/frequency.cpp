@@ -197,8 +197,7 @@ void ExtractFrequency(Conversion& conversion, RecordEditor& record) {
   }
   if (!conversion.WorkText.empty()) {
     const std::string frequency = conversion.WorkText;
-    BuildFieldText("freq", frequency, conversion.WorkText);
-    record.AppendField(conversion.WorkText);
+    record.AppendNewField("freq", frequency, conversion.WorkText);
     ++conversion.Counts.frequency;
   }
 }

@@ -33,13 +33,11 @@ void ProcessNotes(Conversion& conversion, RecordEditor& record) {
 
   record.RemoveField("<notes:", p, *length);
   if (!name.empty()) {
-    BuildFieldText("name", name, conversion.WorkText);
-    record.AppendField(conversion.WorkText);
+    record.AppendNewField("name", name, conversion.WorkText);
     ++conversion.Counts.names;
   }
   if (!qth.empty()) {
-    BuildFieldText("qth", qth, conversion.WorkText);
-    record.AppendField(conversion.WorkText);
+    record.AppendNewField("qth", qth, conversion.WorkText);
     ++conversion.Counts.qths;
   }
 }

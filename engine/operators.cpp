@@ -8,8 +8,7 @@ namespace qsomend {
 namespace {
 
 void AddOperator(Conversion& conversion, RecordEditor& record, std::string_view call) {
-  BuildFieldText("operator", call, conversion.WorkText);
-  record.AppendField(conversion.WorkText);
+  record.AppendNewField("operator", call, conversion.WorkText);
   ++conversion.Counts.operators;
 }
 

@@ -134,12 +134,13 @@ bool RecordEditor::StartPending(std::int64_t e) {
   return true;
 }
 
-bool RecordEditor::AddPending(std::string_view piece) {
+bool RecordEditor::AddPending(std::string_view piece, const FieldTag* known) {
   const std::size_t base = pending_.size();
   // A field text as FieldText builds it: one tag, its value, one space.
   if (!piece.empty() && piece[0] == '<') {
     FieldTag tag;
-    if (ParseFieldTag(piece, 0, tag) == TagParse::kTag &&
+    if (known != nullptr) tag = *known;
+    if ((known != nullptr || ParseFieldTag(piece, 0, tag) == TagParse::kTag) &&
         tag.length + tag.valueLength + 1 == piece.size() && piece.back() == ' ') {
       pendingLts_.push_back(TagIndex::MakeEntry(piece, 0, TagParse::kTag, tag));
       pendingLts_.back().at += base;
@@ -282,14 +283,16 @@ void RecordEditor::UpdateLookups(std::size_t at, std::size_t count, std::size_t 
   }
 }
 
-void RecordEditor::Insert(std::string_view piece, std::int64_t at) {
+void RecordEditor::Insert(std::string_view piece, std::int64_t at) { InsertAt(piece, at, nullptr); }
+
+void RecordEditor::InsertAt(std::string_view piece, std::int64_t at, const FieldTag* known) {
   if (piece.empty()) return;
   // Only the end of the pending text, right in front of the end tag, takes more.
   const std::int64_t end = FindTag("<eor>");
   const bool atPendingEnd =
       pending_.empty() ? StartPending(end)
                        : end == static_cast<std::int64_t>(anchor_ + pending_.size()) + 1;
-  if (at == end && atPendingEnd && AddPending(piece)) return;
+  if (at == end && atPendingEnd && AddPending(piece, known)) return;
   Flush();
   const auto size = static_cast<std::int64_t>(text_.size());
   const std::int64_t clamped = at < 1 ? 1 : (at > size + 1 ? size + 1 : at);
@@ -297,12 +300,22 @@ void RecordEditor::Insert(std::string_view piece, std::int64_t at) {
   Inserted(static_cast<std::size_t>(clamped - 1), piece.size());
 }
 
-void RecordEditor::AppendField(std::string_view fieldText) {
+void RecordEditor::AppendField(std::string_view fieldText) { AppendField(fieldText, nullptr); }
+
+void RecordEditor::AppendNewField(FieldName name, std::string_view value, std::string& fieldText) {
+  BuildFieldText(name.Text(), value, fieldText);
+  FieldTag tag;
+  tag.length = fieldText.size() - value.size() - 1;
+  tag.valueLength = value.size();
+  AppendField(fieldText, &tag);
+}
+
+void RecordEditor::AppendField(std::string_view fieldText, const FieldTag* known) {
   // Fields already waiting in front of the end tag: the next one simply follows them.
   if (!pending_.empty() && !pendingHasEnd_) {
     const std::size_t size = pending_.size();
     if (pending_.back() != ' ') pending_ += ' ';
-    if (AddPending(fieldText)) return;
+    if (AddPending(fieldText, known)) return;
     pending_.resize(size);
   }
   std::int64_t e = FindTag("<eor>");
@@ -310,7 +323,7 @@ void RecordEditor::AppendField(std::string_view fieldText) {
     Insert(" ", e);
     e = FindTag("<eor>");
   }
-  Insert(fieldText, e);
+  InsertAt(fieldText, e, known);
 }
 
 std::int64_t FindTag(std::string_view recordText, std::string_view tag) {

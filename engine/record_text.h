@@ -14,6 +14,25 @@
 
 namespace qsomend {
 
+// The name of a field the conversion adds, checked when the program is compiled: letters,
+// digits and "_", so that a field text built from it is one field tag and its value.
+class FieldName {
+ public:
+  // Not explicit: the steps write the name as a plain text.
+  consteval FieldName(const char* text) : text_(text) {
+    if (text_.empty()) throw "a field name is never empty";
+    for (const char c : text_) {
+      const bool nameChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '_';
+      if (!nameChar) throw "a field name holds only letters, digits and _";
+    }
+  }
+  [[nodiscard]] constexpr std::string_view Text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
 struct FieldLength {
   std::int64_t digits = 0;  // D
   std::int64_t length = 0;  // N
@@ -90,6 +109,9 @@ class RecordEditor {
   void RemoveField(std::string_view tag, std::int64_t found, FieldLength length);
   // Puts the field text in front of "<eor>", with a space in front of it when none is there.
   void AppendField(std::string_view fieldText);
+  // BuildFieldText(name, value, fieldText), then AppendField(fieldText), without reading the
+  // text just built to find its tag.
+  void AppendNewField(FieldName name, std::string_view value, std::string& fieldText);
   // Puts piece at 1-based position at (clamped as Insert does).
   void Insert(std::string_view piece, std::int64_t at);
 
@@ -98,8 +120,11 @@ class RecordEditor {
   void Flush(bool keepLookups = true);
   // Starts pending text in front of the end tag at 1-based e; false where that is not safe.
   bool StartPending(std::int64_t e);
-  // Adds piece to the pending text when it reads alone as field texts and spaces.
-  bool AddPending(std::string_view piece);
+  // Adds piece to the pending text when it reads alone as field texts and spaces. known: the
+  // tag of a piece that is one field text as BuildFieldText makes it.
+  bool AddPending(std::string_view piece, const FieldTag* known = nullptr);
+  void AppendField(std::string_view fieldText, const FieldTag* known);
+  void InsertAt(std::string_view piece, std::int64_t at, const FieldTag* known);
   void Removed(std::size_t at, std::size_t count);
   void Inserted(std::size_t at, std::size_t count);
   // After count bytes went in at at, with new index entries firstNew and on.

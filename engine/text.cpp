@@ -11,18 +11,6 @@ std::int64_t Size(std::string_view text) { return static_cast<std::int64_t>(text
 
 }  // namespace
 
-std::int64_t Search(std::string_view pattern, std::string_view text) {
-  return SearchFrom(pattern, text, 1);
-}
-
-std::int64_t SearchFrom(std::string_view pattern, std::string_view text, std::int64_t from) {
-  if (pattern.empty() || text.empty()) return 0;
-  if (from < 1) from = 1;
-  if (from > Size(text)) return 0;
-  const auto found = text.find(pattern, static_cast<std::size_t>(from - 1));
-  return found == std::string_view::npos ? 0 : static_cast<std::int64_t>(found) + 1;
-}
-
 std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
   if (lowerPattern.empty() || text.empty() || lowerPattern.size() > text.size()) return 0;
   const char first = lowerPattern[0];

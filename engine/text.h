@@ -14,10 +14,10 @@ namespace qsomend {
 
 // 1-based position of the first occurrence of pattern in text; 0 when there is none, when
 // pattern is empty or when text is empty.
-[[nodiscard]] std::int64_t Search(std::string_view pattern, std::string_view text);
+[[nodiscard]] inline std::int64_t Search(std::string_view pattern, std::string_view text);
 
 // Like Search, but starting at 1-based position from (positions before it are not looked at).
-[[nodiscard]] std::int64_t SearchFrom(std::string_view pattern, std::string_view text,
+[[nodiscard]] inline std::int64_t SearchFrom(std::string_view pattern, std::string_view text,
                                       std::int64_t from);
 
 // Like Search, with A-Z in text folded to a-z; pattern must already be lower case.
@@ -52,6 +52,19 @@ void Insert(std::string_view piece, std::string& text, std::int64_t at);
 [[nodiscard]] inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 [[nodiscard]] inline bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Every step searches the comment: these stay inline.
+inline std::int64_t SearchFrom(std::string_view pattern, std::string_view text, std::int64_t from) {
+  if (pattern.empty() || text.empty()) return 0;
+  if (from < 1) from = 1;
+  if (from > static_cast<std::int64_t>(text.size())) return 0;
+  const auto found = text.find(pattern, static_cast<std::size_t>(from - 1));
+  return found == std::string_view::npos ? 0 : static_cast<std::int64_t>(found) + 1;
+}
+
+inline std::int64_t Search(std::string_view pattern, std::string_view text) {
+  return SearchFrom(pattern, text, 1);
 }
 
 // True when text at 0-based offset at begins with lowerPattern, A-Z folded.

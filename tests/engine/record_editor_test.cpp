@@ -54,9 +54,21 @@ TEST(RecordEditor, RandomEditSequencesMatchThePlainOperations) {
             ASSERT_EQ(editor.FindTag(tag), PlainFind(plain, tag)) << tag;
             break;
           case 1: {
-            const std::string& field = fields[random() % fields.size()];
-            editor.AppendField(field);
-            PlainAppend(plain, field);
+            if (random() % 2 == 0) {
+              const std::string& field = fields[random() % fields.size()];
+              editor.AppendField(field);
+              PlainAppend(plain, field);
+              break;
+            }
+            // A field built and appended in one step, whatever its value holds.
+            static constexpr FieldName kNames[] = {"freq", "operator", "a", "QSL_via"};
+            static const std::string kValues[] = {"14.025", "", "x<eor>y", "<a:1>b", "  "};
+            const FieldName name = kNames[random() % std::size(kNames)];
+            const std::string& value = kValues[random() % std::size(kValues)];
+            std::string built;
+            editor.AppendNewField(name, value, built);
+            ASSERT_EQ(built, FieldText(name.Text(), value));
+            PlainAppend(plain, built);
             break;
           }
           case 2: {
@@ -119,6 +131,16 @@ TEST(RecordEditor, RandomEditSequencesMatchThePlainOperations) {
         }
       }
       ASSERT_EQ(editor.Text(), plain);
+      // The index kept through the edits is the one a fresh scan gives.
+      TagIndex fresh;
+      fresh.Build(plain);
+      const auto& kept = editor.Index().Entries();
+      ASSERT_EQ(kept.size(), fresh.Entries().size());
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(kept[i].at, fresh.Entries()[i].at) << i;
+        ASSERT_EQ(kept[i].tagLength, fresh.Entries()[i].tagLength) << i;
+        ASSERT_EQ(kept[i].valueLength, fresh.Entries()[i].valueLength) << i;
+      }
     }
     ASSERT_EQ(text, plain);
   }
