@@ -77,24 +77,36 @@ inline constexpr struct NameChars {
   }
 } kNameChars;
 
-// First position at or after i whose byte is no name character; size when there is none.
-inline std::size_t SkipNameChars(const char* data, std::size_t i, std::size_t size) {
 #if defined(__SSE2__)
-  // Every field of every record has a name: sixteen bytes at once, in ranges of signed bytes.
+// Bit i set where byte i of block is a digit.
+inline unsigned DigitMask(__m128i block) {
+  // Ranges of bytes are compared as signed bytes shifted to the bottom of the range.
+  const __m128i toDigits = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+  const __m128i digitLimit = _mm_set1_epi8(static_cast<char>(0x80 + 10));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(block, toDigits), digitLimit)));
+}
+
+// Bit i set where byte i of block is a letter, a digit or "_".
+inline unsigned NameMask(__m128i block) {
   const __m128i fold = _mm_set1_epi8(0x20);
   const __m128i toLetters = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
   const __m128i letterLimit = _mm_set1_epi8(static_cast<char>(0x80 + 26));
-  const __m128i toDigits = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
-  const __m128i digitLimit = _mm_set1_epi8(static_cast<char>(0x80 + 10));
-  const __m128i underscore = _mm_set1_epi8('_');
+  const __m128i letter =
+      _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(block, fold), toLetters), letterLimit);
+  const __m128i underscore = _mm_cmpeq_epi8(block, _mm_set1_epi8('_'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, underscore))) |
+         DigitMask(block);
+}
+#endif
+
+// First position at or after i whose byte is no name character; size when there is none.
+inline std::size_t SkipNameChars(const char* data, std::size_t i, std::size_t size) {
+#if defined(__SSE2__)
+  // Every field of every record has a name: sixteen bytes at once.
   while (i + 16 <= size) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i letter = _mm_cmplt_epi8(
-        _mm_add_epi8(_mm_or_si128(block, fold), toLetters), letterLimit);
-    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(block, toDigits), digitLimit);
-    const __m128i name =
-        _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(block, underscore));
-    const auto other = static_cast<unsigned>(~_mm_movemask_epi8(name)) & 0xFFFFU;
+    const auto other = ~NameMask(block) & 0xFFFFU;
     if (other != 0) return i + static_cast<std::size_t>(__builtin_ctz(other));
     i += 16;
   }
@@ -105,9 +117,41 @@ inline std::size_t SkipNameChars(const char* data, std::size_t i, std::size_t si
 
 }  // namespace detail
 
-inline TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
+// Always inline: the scan calls it for every tag, and its constants then stay in registers.
+[[gnu::always_inline]] inline TagParse ParseFieldTag(std::string_view text, std::size_t at,
+                                                     FieldTag& tag) {
   const std::size_t size = text.size();
   const char* data = text.data();
+#if defined(__SSE2__)
+  // Nearly every tag is "<NAME:DIGITS>" within sixteen bytes: read it from one load. Anything
+  // else, or a text ending closer than that, takes the byte by byte reading below.
+  if (size - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const unsigned digits = detail::DigitMask(block);
+    const unsigned notName = ~detail::NameMask(block) & 0xFFFEU;
+    const auto colon = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(':'))));
+    const auto close = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('>'))));
+    if (notName != 0) {
+      const auto c = static_cast<unsigned>(__builtin_ctz(notName));  // ends the name
+      if (c == 1 || ((colon >> c) & 1U) == 0) return TagParse::kNotTag;
+      const unsigned notDigit = ~digits & 0xFFFFU & ~((2U << c) - 1);
+      if (notDigit != 0) {
+        const auto d = static_cast<unsigned>(__builtin_ctz(notDigit));  // ends the digits
+        if (d == c + 1) return TagParse::kNotTag;
+        if (((close >> d) & 1U) != 0) {
+          // At most fourteen digits: no clamp needed.
+          std::uint64_t length = 0;
+          for (unsigned k = c + 1; k < d; ++k) {
+            length = length * 10 + static_cast<std::uint64_t>(data[at + k] - '0');
+          }
+          tag.length = d + 1;
+          tag.valueLength = length;
+          return TagParse::kTag;
+        }
+      }
+    }
+  }
+#endif
   std::size_t i = detail::SkipNameChars(data, at + 1, size);
   if (i == size) return TagParse::kIncomplete;
   if (i == at + 1 || data[i] != ':') return TagParse::kNotTag;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace qsomend {
@@ -52,6 +53,70 @@ TEST(TagScan, WellFormedFieldTags) {
   FieldTag huge;
   ASSERT_EQ(ParseFieldTag("<a:99999999999999999999999>", 0, huge), TagParse::kTag);
   EXPECT_EQ(huge.valueLength, kHugeLength);
+}
+
+// The field tag grammar read byte by byte, the plainest way: "<NAME:DIGITS>" or
+// "<NAME:DIGITS:T>", and kIncomplete where the text ends before the reading is decided.
+TagParse PlainParse(std::string_view text, std::size_t at, FieldTag& tag) {
+  const auto isName = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+  std::size_t i = at + 1;
+  while (i < text.size() && isName(text[i])) ++i;
+  if (i == text.size()) return TagParse::kIncomplete;
+  if (i == at + 1 || text[i] != ':') return TagParse::kNotTag;
+  const std::size_t digits = ++i;
+  std::uint64_t length = 0;
+  while (i < text.size() && IsDigit(text[i])) {
+    length = std::min<std::uint64_t>(length * 10 + static_cast<std::uint64_t>(text[i] - '0'),
+                                     kHugeLength);
+    ++i;
+  }
+  if (i == text.size()) return TagParse::kIncomplete;
+  if (i == digits) return TagParse::kNotTag;
+  if (text[i] == ':') {
+    if (i + 1 == text.size()) return TagParse::kIncomplete;
+    if (!IsAsciiLetter(text[i + 1])) return TagParse::kNotTag;
+    if (i + 2 == text.size()) return TagParse::kIncomplete;
+    if (text[i + 2] != '>') return TagParse::kNotTag;
+    i += 2;
+  } else if (text[i] != '>') {
+    return TagParse::kNotTag;
+  }
+  tag.length = i + 1 - at;
+  tag.valueLength = length;
+  return TagParse::kTag;
+}
+
+// Tags are read sixteen bytes at a time where the text allows: every reading must be the
+// plain one, at every place, whatever stands around it.
+TEST(TagScan, FieldTagsReadAsThePlainGrammarSays) {
+  std::mt19937 random(1616);
+  const std::string alphabet = "<<:::>>>aZ_09 5\xC1\x1A";
+  const std::string shapes[] = {"<call:5>", "<qso_date:8>", "<comment:123>", "<a:1:S>",
+                                "<name_with_more_than_16:2>", "<x:00000000000000000001>"};
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    if (round % 2 == 0) text = shapes[random() % std::size(shapes)];
+    const std::size_t extra = random() % 24;
+    for (std::size_t i = 0; i < extra; ++i) {
+      const char c = alphabet[random() % alphabet.size()];
+      if (random() % 3 == 0 && !text.empty()) {
+        text[random() % text.size()] = c;
+      } else {
+        text += c;
+      }
+    }
+    if (text.empty() || text[0] != '<') text.insert(text.begin(), '<');
+    const std::size_t at = 0;
+    FieldTag mine;
+    FieldTag plain;
+    const TagParse expected = PlainParse(text, at, plain);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(ParseFieldTag(text, at, mine), expected);
+    if (expected == TagParse::kTag) {
+      ASSERT_EQ(mine.length, plain.length);
+      ASSERT_EQ(mine.valueLength, plain.valueLength);
+    }
+  }
 }
 
 TEST(TagScan, ANameEndsAtItsFirstOtherByteWhateverTheByte) {
