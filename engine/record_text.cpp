@@ -1,6 +1,7 @@
 #include "engine/record_text.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/tag_scan.h"
 #include "engine/text.h"
@@ -95,6 +96,15 @@ std::string_view RecordEditor::Read(std::int64_t start, std::int64_t count) {
   }
   Flush();
   return Copy(text_, start, count);
+}
+
+void RecordEditor::KnownEndTag(std::size_t at) {
+  assert(pending_.empty() && index_.Find(text_, "<eor>") == at);
+  constexpr std::string_view kEnd = "<eor>";
+  std::char_traits<char>::copy(end_.tag, kEnd.data(), kEnd.size());
+  end_.size = kEnd.size();
+  end_.position = OneBased(at);
+  end_.valid = true;
 }
 
 void RecordEditor::Settle() { Flush(false); }

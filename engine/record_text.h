@@ -81,6 +81,9 @@ class RecordEditor {
     Flush();
     return index_;
   }
+  // For a caller that knows where the first "<eor>" outside values stands (0-based), before
+  // any edit: the end tag is then found without a search.
+  void KnownEndTag(std::size_t at);
   // Puts waiting fields into the text once no more edits follow: the lookups kept for later
   // edits are dropped rather than brought up to date.
   void Settle();

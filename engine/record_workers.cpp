@@ -132,6 +132,8 @@ RecordWorkers::Outcome RecordWorkers::ConvertOne(Conversion& conversion, EditorS
   RecordEditor record(conversion.RecordText, storage, true);
   const bool sound = ValuesAreSound(record.Text(), record.Index(), end);
   if (sound) {
+    // The record was cut at its first "<eor>", which no value holds: the end tag is there.
+    record.KnownEndTag(end);
     // The band field, if any, decides; else the band from the records before.
     if (record.FindTag("<band:") == 0) {
       if (!bandBefore()) return Outcome::kStopped;

@@ -79,11 +79,16 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
     std::size_t count;
   };
   thread_local std::vector<Dropped> drops;
+  // Where each "<" stands in the collapsed text.
+  thread_local std::vector<std::size_t> collapsedAt;
   drops.clear();
+  collapsedAt.resize(entries.size());
   std::size_t length = source.size();
-  for (Collapse walk(source, entries); !walk.Done();) {
+  std::size_t entry = 0;
+  for (Collapse walk(source, entries); !walk.Done(); ++entry) {
     walk.Step();
     if (walk.Drop() > 0) drops.push_back({walk.At(), walk.DropFrom(), walk.Drop()});
+    collapsedAt[entry] = walk.At() - walk.Dropped();
     if (walk.Done()) length -= walk.Dropped();
   }
 
@@ -92,19 +97,15 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
   std::size_t ends[3];
   {
     std::size_t next = 0;     // entry
-    std::size_t drop = 0;     // drops passed
-    std::size_t passed = 0;   // bytes they dropped
     std::size_t start = 0;    // in the collapsed text
     std::size_t k = 4;
     for (std::size_t& end : ends) {
       end = source.size();
       const std::size_t n = (length - start) / k--;
       for (; next < entries.size(); ++next) {
-        const std::size_t at = entries[next].at;
-        for (; drop < drops.size() && drops[drop].at <= at; ++drop) passed += drops[drop].count;
-        if (at - passed >= start + n + 1) {
-          end = at;
-          start = at - passed;
+        if (collapsedAt[next] >= start + n + 1) {
+          end = entries[next].at;
+          start = collapsedAt[next];
           ++next;
           break;
         }
