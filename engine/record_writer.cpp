@@ -23,53 +23,6 @@ void WriteRecord(std::string& recordText, std::string& out) {
   recordText.clear();
 }
 
-namespace {
-
-// Walks the "<" outside values in order and tells, for each, how many spaces in front of it
-// the collapse drops: a run of two or more spaces outside values keeps its last one. Spaces
-// that end a value are the value's.
-class Collapse {
- public:
-  Collapse(std::string_view source, const std::vector<TagIndex::Entry>& entries)
-      : source_(source), entries_(entries) {}
-
-  [[nodiscard]] bool Done() const { return next_ >= entries_.size(); }
-  // Moves to the next "<"; its place, where its drop starts and how long it is.
-  void Step() {
-    const TagIndex::Entry& entry = entries_[next_++];
-    at_ = entry.at;
-    const std::size_t floor = valueEnd_ > previous_ ? valueEnd_ : previous_;
-    std::size_t spaces = at_;
-    while (spaces > floor && source_[spaces - 1] == ' ') --spaces;
-    dropFrom_ = spaces;
-    drop_ = at_ - spaces >= 2 ? at_ - spaces - 1 : 0;
-    dropped_ += drop_;
-    previous_ = at_ + 1;
-    if (entry.tagLength > 0) {
-      const std::size_t start = at_ + entry.tagLength;
-      const std::size_t rest = source_.size() - start;
-      valueEnd_ = start + static_cast<std::size_t>(entry.valueLength < rest ? entry.valueLength : rest);
-    }
-  }
-  [[nodiscard]] std::size_t At() const { return at_; }
-  [[nodiscard]] std::size_t DropFrom() const { return dropFrom_; }
-  [[nodiscard]] std::size_t Drop() const { return drop_; }
-  [[nodiscard]] std::size_t Dropped() const { return dropped_; }
-
- private:
-  std::string_view source_;
-  const std::vector<TagIndex::Entry>& entries_;
-  std::size_t next_ = 0;
-  std::size_t at_ = 0;
-  std::size_t dropFrom_ = 0;
-  std::size_t drop_ = 0;
-  std::size_t dropped_ = 0;
-  std::size_t valueEnd_ = 0;
-  std::size_t previous_ = 0;
-};
-
-}  // namespace
-
 void WriteRecord(std::string_view source, const TagIndex& index, std::string& out) {
   const auto& entries = index.Entries();
   // The drops, in order: few in a record, where the conversion cut fields out.
@@ -83,14 +36,35 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
   thread_local std::vector<std::size_t> collapsedAt;
   drops.clear();
   collapsedAt.resize(entries.size());
-  std::size_t length = source.size();
-  std::size_t entry = 0;
-  for (Collapse walk(source, entries); !walk.Done(); ++entry) {
-    walk.Step();
-    if (walk.Drop() > 0) drops.push_back({walk.At(), walk.DropFrom(), walk.Drop()});
-    collapsedAt[entry] = walk.At() - walk.Dropped();
-    if (walk.Done()) length -= walk.Dropped();
+
+  // The collapse: a run of two or more spaces outside values, in front of a "<", keeps its
+  // last one. Spaces that end a value are the value's. Locals, not members: the stores into
+  // the drops would make the compiler reload them.
+  const std::size_t count = entries.size();
+  const TagIndex::Entry* entry = entries.data();
+  std::size_t* place = collapsedAt.data();
+  const char* text = source.data();
+  std::size_t dropped = 0;
+  std::size_t valueEnd = 0;
+  std::size_t previous = 0;  // just after the "<" before
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = entry[i].at;
+    const std::size_t floor = valueEnd > previous ? valueEnd : previous;
+    std::size_t spaces = at;
+    while (spaces > floor && text[spaces - 1] == ' ') --spaces;
+    if (at - spaces >= 2) {
+      drops.push_back({at, spaces, at - spaces - 1});
+      dropped += at - spaces - 1;
+    }
+    place[i] = at - dropped;
+    previous = at + 1;
+    if (entry[i].tagLength > 0) {
+      const std::size_t start = at + entry[i].tagLength;
+      const std::size_t rest = source.size() - start;
+      valueEnd = start + static_cast<std::size_t>(entry[i].valueLength < rest ? entry[i].valueLength : rest);
+    }
   }
+  const std::size_t length = source.size() - dropped;
 
   // Cut: the first n + 1 characters, then on to the next "<" outside values. Each line ends
   // in front of a "<" (by its place in the record text), or at the end.
@@ -102,10 +76,10 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
     for (std::size_t& end : ends) {
       end = source.size();
       const std::size_t n = (length - start) / k--;
-      for (; next < entries.size(); ++next) {
-        if (collapsedAt[next] >= start + n + 1) {
-          end = entries[next].at;
-          start = collapsedAt[next];
+      for (; next < count; ++next) {
+        if (place[next] >= start + n + 1) {
+          end = entry[next].at;
+          start = place[next];
           ++next;
           break;
         }
