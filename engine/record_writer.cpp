@@ -32,17 +32,13 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
     std::size_t count;
   };
   thread_local std::vector<Dropped> drops;
-  // Where each "<" stands in the collapsed text.
-  thread_local std::vector<std::size_t> collapsedAt;
   drops.clear();
-  collapsedAt.resize(entries.size());
 
   // The collapse: a run of two or more spaces outside values, in front of a "<", keeps its
   // last one. Spaces that end a value are the value's. Locals, not members: the stores into
   // the drops would make the compiler reload them.
   const std::size_t count = entries.size();
   const TagIndex::Entry* entry = entries.data();
-  std::size_t* place = collapsedAt.data();
   const char* text = source.data();
   std::size_t dropped = 0;
   std::size_t valueEnd = 0;
@@ -56,7 +52,6 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
       drops.push_back({at, spaces, at - spaces - 1});
       dropped += at - spaces - 1;
     }
-    place[i] = at - dropped;
     previous = at + 1;
     if (entry[i].tagLength > 0) {
       const std::size_t start = at + entry[i].tagLength;
@@ -70,6 +65,11 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
   // in front of a "<" (by its place in the record text), or at the end.
   std::size_t ends[3];
   {
+    // Places in the collapsed text are worked out on the way rather than kept for every tag:
+    // a record of millions of tags needs no more memory for them.
+    const Dropped* drop = drops.data();
+    const Dropped* const lastDrop = drop + drops.size();
+    std::size_t passed = 0;   // bytes dropped in front of the "<" looked at
     std::size_t next = 0;     // entry
     std::size_t start = 0;    // in the collapsed text
     std::size_t k = 4;
@@ -77,9 +77,11 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
       end = source.size();
       const std::size_t n = (length - start) / k--;
       for (; next < count; ++next) {
-        if (place[next] >= start + n + 1) {
-          end = entry[next].at;
-          start = place[next];
+        const std::size_t at = entry[next].at;
+        for (; drop != lastDrop && drop->at <= at; ++drop) passed += drop->count;
+        if (at - passed >= start + n + 1) {
+          end = at;
+          start = at - passed;
           ++next;
           break;
         }
