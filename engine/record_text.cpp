@@ -59,10 +59,7 @@ std::int64_t RecordEditor::FindInText(std::string_view tag) {
   if (tag.size() > sizeof(Lookup::tag)) return OneBased(index_.Find(text_, tag));
   Lookup& lookup = SlotFor(tag);
   if (!lookup.Holds(tag)) {
-    lookup.position = OneBased(index_.Find(text_, tag));
-    std::char_traits<char>::copy(lookup.tag, tag.data(), tag.size());
-    lookup.size = tag.size();
-    lookup.valid = true;
+    lookup.Set(tag, OneBased(index_.Find(text_, tag)));
   }
   return lookup.position;
 }
@@ -100,11 +97,7 @@ std::string_view RecordEditor::Read(std::int64_t start, std::int64_t count) {
 
 void RecordEditor::KnownEndTag(std::size_t at) {
   assert(pending_.empty() && index_.Find(text_, "<eor>") == at);
-  constexpr std::string_view kEnd = "<eor>";
-  std::char_traits<char>::copy(end_.tag, kEnd.data(), kEnd.size());
-  end_.size = kEnd.size();
-  end_.position = OneBased(at);
-  end_.valid = true;
+  end_.Set("<eor>", OneBased(at));
 }
 
 void RecordEditor::Settle() { Flush(false); }
@@ -148,8 +141,7 @@ bool RecordEditor::AddPending(std::string_view piece, const FieldTag* known) {
   const std::size_t base = pending_.size();
   // A field text as FieldText builds it: one tag, its value, one space.
   if (!piece.empty() && piece[0] == '<') {
-    FieldTag tag;
-    if (known != nullptr) tag = *known;
+    FieldTag tag = known != nullptr ? *known : FieldTag{};
     if ((known != nullptr || ParseFieldTag(piece, 0, tag) == TagParse::kTag) &&
         tag.length + tag.valueLength + 1 == piece.size() && piece.back() == ' ') {
       pendingLts_.push_back(TagIndex::MakeEntry(piece, 0, TagParse::kTag, tag));

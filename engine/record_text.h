@@ -149,6 +149,12 @@ class RecordEditor {
       return true;
     }
     [[nodiscard]] std::string_view Tag() const { return {tag, size}; }
+    void Set(std::string_view asked, std::int64_t found) {
+      std::char_traits<char>::copy(tag, asked.data(), asked.size());
+      size = asked.size();
+      position = found;
+      valid = true;
+    }
   };
   Lookup& SlotFor(std::string_view tag) {
     return tag.size() == 5 && tag[1] == 'e' && tag[2] == 'o' ? end_ : last_;

@@ -99,13 +99,17 @@ void RecordWorkers::Work() {
       batch = queue_.front();
       queue_.pop_front();
     }
-    Convert(*batch, conversion);
-    {
-      const std::lock_guard lock(mutex_);
-      batch->done = true;
-    }
-    done_.notify_all();
+    ConvertAndMarkDone(*batch, conversion);
   }
+}
+
+void RecordWorkers::ConvertAndMarkDone(Batch& batch, Conversion& conversion) {
+  Convert(batch, conversion);
+  {
+    const std::lock_guard lock(mutex_);
+    batch.done = true;
+  }
+  done_.notify_all();
 }
 
 bool RecordWorkers::BandAfter(std::uint64_t number, std::string& band) {
@@ -253,12 +257,7 @@ void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
       }
     }
     if (help != nullptr) {
-      Convert(*help, callerConversion_);
-      {
-        const std::lock_guard lock(mutex_);
-        help->done = true;
-      }
-      done_.notify_all();
+      ConvertAndMarkDone(*help, callerConversion_);
       continue;
     }
     if (!batch->out.empty()) write(batch->out);

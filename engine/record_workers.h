@@ -83,6 +83,8 @@ class RecordWorkers {
   void ConvertHere();
   void Work();
   void Convert(Batch& batch, Conversion& conversion);
+  // Convert, then tells the threads waiting for output that the batch is done.
+  void ConvertAndMarkDone(Batch& batch, Conversion& conversion);
   // The band in force after batch number; waits for it. False when the run is stopping.
   bool BandAfter(std::uint64_t number, std::string& band);
   void Publish(const Batch& batch);

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cassert>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "engine/tag_scan.h"

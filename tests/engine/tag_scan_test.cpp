@@ -244,7 +244,7 @@ TEST(TagIndex, RandomEditsAgreeWithAFreshScan) {
   }
 }
 
-// Find compares keys where it can; it must answer as comparing the texts does.
+// Find passes over entries by their next character; it must answer as comparing the texts does.
 TEST(TagIndex, FindAnswersAsAComparisonOfTheTexts) {
   std::mt19937 random(31);
   const std::string alphabet = std::string("<<<>:aAb_1 S\xC1") + '\0';
