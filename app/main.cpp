@@ -9,12 +9,52 @@
 #include "settings/settings_file.h"
 
 #if defined(QSOMEND_WITH_WINDOW)
-#include "ui/window_main.h"
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
 #endif
+
+namespace {
+
+#if defined(QSOMEND_WITH_WINDOW)
+// The window module beside the program (the build tree) or where it is installed, found from
+// the program's own place rather than by the library search path.
+std::string WindowModulePath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path folder = error ? std::filesystem::path() : program.parent_path();
+  for (const char* relative : {".", QSOMEND_WINDOW_MODULE_DIR}) {
+    const std::filesystem::path candidate = folder / relative / "qsomend-window.so";
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
+  }
+  return "qsomend-window.so";
+}
+
+// The window lives in a module of its own: loading the Qt libraries would add tens of
+// milliseconds to every conversion from the command line.
+int RunWindow(int argc, char** argv) {
+  const std::string path = WindowModulePath();
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    std::cerr << "qsomend: cannot open the window: " << ::dlerror() << '\n';
+    return 1;
+  }
+  using Entry = int (*)(int, char**);
+  const auto entry = reinterpret_cast<Entry>(::dlsym(module, "qsomend_run_window"));
+  if (entry == nullptr) {
+    std::cerr << "qsomend: cannot open the window: " << ::dlerror() << '\n';
+    return 1;
+  }
+  return entry(argc, argv);
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #if defined(QSOMEND_WITH_WINDOW)
-  if (argc <= 1) return qsomend::RunWindow(argc, argv);
+  if (argc <= 1) return RunWindow(argc, argv);
 #endif
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
