@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/error.h"
 
 namespace qsomend {
@@ -14,24 +18,31 @@ std::int64_t Size(std::string_view text) { return static_cast<std::int64_t>(text
 std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
   if (lowerPattern.empty() || text.empty() || lowerPattern.size() > text.size()) return 0;
   const char first = lowerPattern[0];
-  const bool firstIsLetter = first >= 'a' && first <= 'z';
-  if (!firstIsLetter) {
-    // Tags start with "<", which has no case: let memchr find the candidates.
-    const std::size_t last = text.size() - lowerPattern.size();
-    for (std::size_t i = 0; i <= last;) {
-      const void* hit = std::memchr(text.data() + i, first, last + 1 - i);
-      if (hit == nullptr) return 0;
-      i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-      if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
-      ++i;
-    }
-    return 0;
-  }
   // Setting bit 5 turns A-Z into a-z; the few other bytes it lets through are checked whole.
+  // A first character that is no letter is compared as it stands.
+  const char fold = first >= 'a' && first <= 'z' ? 0x20 : 0;
   const std::size_t last = text.size() - lowerPattern.size();
   const char* data = text.data();
-  for (std::size_t i = 0; i <= last; ++i) {
-    if ((data[i] | 0x20) != first) continue;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // The steps search short comments for a few words: sixteen places at a time keeps the
+  // byte-by-byte branches, which the comments' varied letters make hard to predict, out.
+  const __m128i want = _mm_set1_epi8(first);
+  const __m128i folding = _mm_set1_epi8(fold);
+  for (; i + 16 <= text.size() && i <= last; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, folding), want)));
+    while (hits != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+      if (at > last) return 0;
+      if (StartsWithNoCase(text, at, lowerPattern)) return static_cast<std::int64_t>(at) + 1;
+      hits &= hits - 1;
+    }
+  }
+#endif
+  for (; i <= last; ++i) {
+    if ((data[i] | fold) != first) continue;
     if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
   }
   return 0;
