@@ -19,22 +19,25 @@ namespace {
 
 #if defined(QSOMEND_WITH_WINDOW)
 // The window module beside the program (the build tree) or where it is installed, found from
-// the program's own place rather than by the library search path.
-std::string WindowModulePath() {
+// the program's own place only: never from the working folder or the library search path.
+// Empty when the program cannot tell where it is.
+std::filesystem::path WindowModulePath() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path folder = error ? std::filesystem::path() : program.parent_path();
-  for (const char* relative : {".", QSOMEND_WINDOW_MODULE_DIR}) {
-    const std::filesystem::path candidate = folder / relative / "qsomend-window.so";
-    if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
-  }
-  return "qsomend-window.so";
+  if (error || !program.is_absolute()) return {};
+  const std::filesystem::path beside = program.parent_path() / "qsomend-window.so";
+  if (std::filesystem::is_regular_file(beside, error)) return beside;
+  return (program.parent_path() / QSOMEND_WINDOW_MODULE_DIR / "qsomend-window.so").lexically_normal();
 }
 
 // The window lives in a module of its own: loading the Qt libraries would add tens of
 // milliseconds to every conversion from the command line.
 int RunWindow(int argc, char** argv) {
-  const std::string path = WindowModulePath();
+  const std::filesystem::path path = WindowModulePath();
+  if (path.empty()) {
+    std::cerr << "qsomend: cannot open the window: the program cannot find its own folder\n";
+    return 1;
+  }
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::cerr << "qsomend: cannot open the window: " << ::dlerror() << '\n';
