@@ -24,8 +24,10 @@ TEST(WindowModule, LoadsWithEverySymbolAndHasTheEntryPoint) {
   void* module = ::dlopen(QSOMEND_WINDOW_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << ::dlerror();
   EXPECT_NE(::dlsym(module, "qsomend_run_window"), nullptr);
-  // Only the entry point is exported: the window's own symbols stay inside.
+  // Only the entry point is exported: the window's and the engine's own symbols stay inside.
   EXPECT_EQ(::dlsym(module, "_ZN7qsomend9RunWindowEiPPc"), nullptr);
+  EXPECT_EQ(::dlsym(module, "_ZN7qsomend10FindEndTagESt17basic_string_viewIcSt11char_traitsIcEEm"),
+            nullptr);
   ::dlclose(module);
 }
 
