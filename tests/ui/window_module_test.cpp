@@ -28,7 +28,7 @@ TEST(WindowModule, LoadsWithEverySymbolAndHasTheEntryPoint) {
   EXPECT_EQ(::dlsym(module, "_ZN7qsomend9RunWindowEiPPc"), nullptr);
   EXPECT_EQ(::dlsym(module, "_ZN7qsomend10FindEndTagESt17basic_string_viewIcSt11char_traitsIcEEm"),
             nullptr);
-  ::dlclose(module);
+  // Left loaded, as the program leaves it: Qt is not made to be unloaded.
 }
 
 TEST(WindowModule, ProgramWithoutArgumentsKeepsTheWindowOpen) {
