@@ -32,9 +32,15 @@ TEST(WindowModule, LoadsWithEverySymbolAndHasTheEntryPoint) {
 }
 
 TEST(WindowModule, ProgramWithoutArgumentsKeepsTheWindowOpen) {
+  // A settings folder of its own, so that the user's settings are never touched.
+  const fs::path config = fs::temp_directory_path() / "qsomend-window-module-config";
+  fs::remove_all(config);
+  fs::create_directories(config);
   // Still running when the timeout ends it: the window came up and waits for the user.
-  const int status = RunShell("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= timeout 3 '" QSOMEND_BINARY
+  const int status = RunShell("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= XDG_CONFIG_HOME='" +
+                              config.string() + "' timeout 3 '" QSOMEND_BINARY
                               "' </dev/null >/dev/null 2>&1");
+  fs::remove_all(config);
   EXPECT_EQ(status, 124);
 }
 
