@@ -119,7 +119,8 @@ class TerminalProgress final : public ProgressSink {
   void SetPosition(std::int64_t position) override {
     if (!enabled_ || maximum_ <= 0) return;
     const auto now = Clock::now();
-    if (now - started_ < std::chrono::milliseconds(500) || now - drawn_ < std::chrono::milliseconds(100)) {
+    if (now - started_ < std::chrono::milliseconds(500) ||
+        now - drawn_ < std::chrono::milliseconds(100)) {
       return;
     }
     drawn_ = now;
@@ -155,8 +156,7 @@ std::string Summary(const std::string& source, const RunResult& result) {
        << " frequency, " << c.qslVia << " QSL via, " << c.operators << " operator, " << c.names
        << " name, " << c.qths << " QTH, " << c.modes << " mode fields";
   if (c.passedThrough > 0) {
-    line << "; " << c.passedThrough
-         << (c.passedThrough == 1 ? " record" : " records")
+    line << "; " << c.passedThrough << (c.passedThrough == 1 ? " record" : " records")
          << " copied untouched (a declared length runs past the record)";
   }
   if (c.unterminatedCopied) line << "; last record has no <eor>, copied unconverted";

@@ -27,7 +27,8 @@ std::filesystem::path WindowModulePath() {
   if (error || !program.is_absolute()) return {};
   const std::filesystem::path beside = program.parent_path() / "qsomend-window.so";
   if (std::filesystem::is_regular_file(beside, error)) return beside;
-  return (program.parent_path() / QSOMEND_WINDOW_MODULE_DIR / "qsomend-window.so").lexically_normal();
+  return (program.parent_path() / QSOMEND_WINDOW_MODULE_DIR / "qsomend-window.so")
+      .lexically_normal();
 }
 
 // The window lives in a module of its own: loading the Qt libraries would add tens of

@@ -30,11 +30,11 @@ struct Band {
 
 // Activity is weighted the way a typical HF-heavy log looks.
 constexpr Band kBands[] = {
-    {"160M", 1810, 1990, 4},        {"80M", 3500, 3800, 8},       {"60M", 5351, 5366, 1},
-    {"40M", 7000, 7200, 15},        {"30M", 10100, 10150, 5},     {"20M", 14000, 14350, 25},
-    {"17M", 18068, 18168, 6},       {"15M", 21000, 21450, 12},    {"12M", 24890, 24990, 4},
-    {"10M", 28000, 29700, 10},      {"6M", 50000, 52000, 4},      {"4M", 70000, 70500, 1},
-    {"2M", 144000, 146000, 3},      {"70CM", 430000, 440000, 2},
+    {"160M", 1810, 1990, 4},   {"80M", 3500, 3800, 8},      {"60M", 5351, 5366, 1},
+    {"40M", 7000, 7200, 15},   {"30M", 10100, 10150, 5},    {"20M", 14000, 14350, 25},
+    {"17M", 18068, 18168, 6},  {"15M", 21000, 21450, 12},   {"12M", 24890, 24990, 4},
+    {"10M", 28000, 29700, 10}, {"6M", 50000, 52000, 4},     {"4M", 70000, 70500, 1},
+    {"2M", 144000, 146000, 3}, {"70CM", 430000, 440000, 2},
 };
 
 struct Mode {
@@ -44,35 +44,36 @@ struct Mode {
 };
 
 constexpr Mode kModes[] = {
-    {"SSB", 30, true}, {"CW", 30, false},   {"PSK", 14, false},   {"PSK3", 5, false},
-    {"RTTY", 10, false}, {"FM", 5, true},   {"PSK31", 3, false},  {"PSK63", 3, false},
+    {"SSB", 30, true},   {"CW", 30, false}, {"PSK", 14, false},  {"PSK3", 5, false},
+    {"RTTY", 10, false}, {"FM", 5, true},   {"PSK31", 3, false}, {"PSK63", 3, false},
 };
 
 constexpr std::string_view kNames[] = {
-    "Jan",  "Tom",  "Anna", "Bob",   "Eva",   "Piotr", "Karl",     "Maria",     "Hans",
-    "Ole",  "Mike", "Sue",  "Juan",  "Ivo",   "Lars",  "Tom Smith", "Jean-Luc", "Kasia",
-    "Ted",  "Rita", "Yuki", "Nils",  "Ada",   "Gus",   "Zofia",    "Mats",      "Lee"};
+    "Jan", "Tom",  "Anna", "Bob",  "Eva", "Piotr", "Karl",      "Maria",    "Hans",
+    "Ole", "Mike", "Sue",  "Juan", "Ivo", "Lars",  "Tom Smith", "Jean-Luc", "Kasia",
+    "Ted", "Rita", "Yuki", "Nils", "Ada", "Gus",   "Zofia",     "Mats",     "Lee"};
 
-constexpr std::string_view kQths[] = {
-    "Riverton",  "Lake Town",    "Springfield", "Oakdale",    "Millbrook",
-    "Hillcrest", "Port Ellis",   "North Fen",   "Greywater",  "Ashby",
-    "Kestrel Bay", "Stonebridge", "Elm Hollow", "Marsh End",  "Fairhaven",
-    "Old Quarry", "Westmere",     "Copper Hill", "Dunmore",   "Saltcote"};
+constexpr std::string_view kQths[] = {"Riverton",   "Lake Town",   "Springfield", "Oakdale",
+                                      "Millbrook",  "Hillcrest",   "Port Ellis",  "North Fen",
+                                      "Greywater",  "Ashby",       "Kestrel Bay", "Stonebridge",
+                                      "Elm Hollow", "Marsh End",   "Fairhaven",   "Old Quarry",
+                                      "Westmere",   "Copper Hill", "Dunmore",     "Saltcote"};
 
-constexpr std::string_view kManagers[] = {"QX5MG", "QE5XYZ", "QW1BC", "QK1ABC", "QD/QW1BC/P",
-                                          "QN2YZ", "QA3MGR", "QZ9AA"};
+constexpr std::string_view kManagers[] = {"QX5MG",      "QE5XYZ", "QW1BC",  "QK1ABC",
+                                          "QD/QW1BC/P", "QN2YZ",  "QA3MGR", "QZ9AA"};
 
 constexpr std::string_view kOperators[] = {"QX7OP", "QX9OP"};
 
 constexpr std::string_view kCourtesy[] = {
-    "tnx", "73", "tnx QSO", "TNX fer QSO 73", "CQ", "tnx 73", "big sig", "first QSO",
-    "new one", "QRM", "QSB", "eQSL", "LoTW", "direct", "via buro", "gud op", "pse QSL"};
+    "tnx",     "73",  "tnx QSO", "TNX fer QSO 73", "CQ",   "tnx 73", "big sig",  "first QSO",
+    "new one", "QRM", "QSB",     "eQSL",           "LoTW", "direct", "via buro", "gud op",
+    "pse QSL"};
 
 constexpr std::string_view kWords[] = {
-    "worked", "during", "contest", "good",   "signal", "both",  "ways",   "pile-up",
-    "split",  "up",     "portable", "mobile", "antenna", "dipole", "yagi", "vertical",
-    "rig",    "100W",   "QRP",     "sked",   "band",    "open",   "short", "long",
-    "path",   "grey",   "line",    "aurora", "Es",      "fade",   "again", "later"};
+    "worked", "during", "contest",  "good",   "signal",  "both",   "ways",  "pile-up",
+    "split",  "up",     "portable", "mobile", "antenna", "dipole", "yagi",  "vertical",
+    "rig",    "100W",   "QRP",      "sked",   "band",    "open",   "short", "long",
+    "path",   "grey",   "line",     "aurora", "Es",      "fade",   "again", "later"};
 
 template <class T, std::size_t N>
 const T& PickWeighted(Random& random, const T (&items)[N]) {
@@ -149,25 +150,38 @@ std::string QslText(Random& random) {
   const std::string manager =
       random.Percent(60) ? std::string(random.Pick(kManagers)) : RandomCall(random);
   switch (random.Below(6)) {
-    case 0: return "QSL via " + manager;
-    case 1: return "via " + manager;
-    case 2: return "v." + manager;
-    case 3: return "QSL v." + manager;
-    case 4: return "QSL via " + manager + ", direct";
-    default: return "QSL VIA " + manager;
+    case 0:
+      return "QSL via " + manager;
+    case 1:
+      return "via " + manager;
+    case 2:
+      return "v." + manager;
+    case 3:
+      return "QSL v." + manager;
+    case 4:
+      return "QSL via " + manager + ", direct";
+    default:
+      return "QSL VIA " + manager;
   }
 }
 
 std::string OperatorText(Random& random) {
   const std::string_view op = random.Pick(kOperators);
   switch (random.Below(7)) {
-    case 0: return "op " + std::string(op);
-    case 1: return std::string(op);
-    case 2: return "ops QX7OP,QX9OP";
-    case 3: return "op " + std::string(op) + "|";
-    case 4: return "opr QX3OP";  // an operator not in the list
-    case 5: return "ops QX7OP/QX9OP";
-    default: return "op: " + std::string(op);
+    case 0:
+      return "op " + std::string(op);
+    case 1:
+      return std::string(op);
+    case 2:
+      return "ops QX7OP,QX9OP";
+    case 3:
+      return "op " + std::string(op) + "|";
+    case 4:
+      return "opr QX3OP";  // an operator not in the list
+    case 5:
+      return "ops QX7OP/QX9OP";
+    default:
+      return "op: " + std::string(op);
   }
 }
 
@@ -281,9 +295,8 @@ void WriteOneRecord(Pending& out, Random& random, std::uint64_t limit, LogStats&
 void WriteSpaceRuns(Pending& out, std::uint64_t limit, LogStats& stats) {
   out.Line(kBigRecordHead);
   const std::uint64_t tailBytes = kBigRecordTail.size() + 2 + 7;
-  const std::uint64_t budget = limit > out.written() + tailBytes + 64
-                                   ? limit - out.written() - tailBytes - 64
-                                   : 0;
+  const std::uint64_t budget =
+      limit > out.written() + tailBytes + 64 ? limit - out.written() - tailBytes - 64 : 0;
   // Half the budget outside declared values: two spaces, then a field's "<", on lines of about
   // 1000 bytes.
   constexpr std::string_view kOutsideRun = "  <r:1>x";
@@ -359,10 +372,20 @@ std::optional<std::uint64_t> ParseSize(std::string_view text) {
   std::uint64_t multiplier = 1;
   if (!text.empty()) {
     switch (text.back()) {
-      case 'k': case 'K': multiplier = std::uint64_t{1} << 10; break;
-      case 'm': case 'M': multiplier = std::uint64_t{1} << 20; break;
-      case 'g': case 'G': multiplier = std::uint64_t{1} << 30; break;
-      default: break;
+      case 'k':
+      case 'K':
+        multiplier = std::uint64_t{1} << 10;
+        break;
+      case 'm':
+      case 'M':
+        multiplier = std::uint64_t{1} << 20;
+        break;
+      case 'g':
+      case 'G':
+        multiplier = std::uint64_t{1} << 30;
+        break;
+      default:
+        break;
     }
     if (multiplier != 1) text.remove_suffix(1);
   }
@@ -475,7 +498,7 @@ const std::vector<std::string>& RecordMaker::NextFields() {
 const std::vector<std::string>& RecordMaker::Next() {
   MakeFields();
   lines_.clear();
-  if (random_.Percent(2)) lines_.emplace_back();  // a blank line between records
+  if (random_.Percent(2)) lines_.emplace_back();                  // a blank line between records
   constexpr std::uint32_t kLineWeights[] = {15, 25, 30, 20, 10};  // 1 to 5 lines
   std::uint32_t roll = random_.Below(100);
   std::uint32_t total = 1;
@@ -538,12 +561,24 @@ LogStats WriteLog(Shape shape, std::uint64_t size, std::uint64_t seed, Output& o
   const std::uint64_t limit = header.size() + size;
   RecordMaker maker(seed);
   switch (shape) {
-    case Shape::kNormal: WriteNormal(pending, maker, limit, stats); break;
-    case Shape::kOneRecord: WriteOneRecord(pending, maker.random(), limit, stats); break;
-    case Shape::kSpaceRuns: WriteSpaceRuns(pending, limit, stats); break;
-    case Shape::kLongLine: WriteLongLine(pending, maker, limit, stats); break;
-    case Shape::kNoEor: WriteNoEor(pending, maker, limit); break;
-    case Shape::kEmptyLines: WriteEmptyLines(pending, limit); break;
+    case Shape::kNormal:
+      WriteNormal(pending, maker, limit, stats);
+      break;
+    case Shape::kOneRecord:
+      WriteOneRecord(pending, maker.random(), limit, stats);
+      break;
+    case Shape::kSpaceRuns:
+      WriteSpaceRuns(pending, limit, stats);
+      break;
+    case Shape::kLongLine:
+      WriteLongLine(pending, maker, limit, stats);
+      break;
+    case Shape::kNoEor:
+      WriteNoEor(pending, maker, limit);
+      break;
+    case Shape::kEmptyLines:
+      WriteEmptyLines(pending, limit);
+      break;
   }
   pending.Flush();
   stats.bytes = pending.written();

@@ -38,7 +38,9 @@ class Random {
   // Uniform in [0, n); n > 0.
   std::uint32_t Below(std::uint32_t n);
   // Uniform in [low, high].
-  std::uint32_t Between(std::uint32_t low, std::uint32_t high) { return low + Below(high - low + 1); }
+  std::uint32_t Between(std::uint32_t low, std::uint32_t high) {
+    return low + Below(high - low + 1);
+  }
   bool Percent(std::uint32_t percent) { return Below(100) < percent; }
   template <class T, std::size_t N>
   const T& Pick(const T (&items)[N]) {

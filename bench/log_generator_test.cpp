@@ -219,9 +219,16 @@ TEST(LogGenerator, ParsesSizesAndShapes) {
     std::optional<std::uint64_t> size;
   };
   const Row rows[] = {
-      {"4096", 4096},  {"64K", 64 << 10},   {"64k", 64 << 10}, {"200M", std::uint64_t{200} << 20},
-      {"1G", std::uint64_t{1} << 30}, {"", std::nullopt}, {"M", std::nullopt},
-      {"12X", std::nullopt}, {"-1", std::nullopt}, {"1.5M", std::nullopt},
+      {"4096", 4096},
+      {"64K", 64 << 10},
+      {"64k", 64 << 10},
+      {"200M", std::uint64_t{200} << 20},
+      {"1G", std::uint64_t{1} << 30},
+      {"", std::nullopt},
+      {"M", std::nullopt},
+      {"12X", std::nullopt},
+      {"-1", std::nullopt},
+      {"1.5M", std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

@@ -95,8 +95,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "qsomend-loggen: %s, seed %llu: %llu bytes, %llu records",
                std::string(qsomend::bench::ShapeName(shape)).c_str(),
-               static_cast<unsigned long long>(seed),
-               static_cast<unsigned long long>(stats.bytes),
+               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(stats.bytes),
                static_cast<unsigned long long>(stats.records));
   if (shape == Shape::kSpaceRuns) {
     std::fprintf(stderr, ", %llu \"  <\" runs", static_cast<unsigned long long>(stats.spaceRuns));

@@ -11,16 +11,14 @@
 namespace qsomend::bench {
 namespace {
 
-
 void BM_SetRecordText(benchmark::State& state) {
   OverRealisticRecords(state, [](Conversion&) {});
 }
 BENCHMARK(BM_SetRecordText);
 
 void BM_ValuesAreSound(benchmark::State& state) {
-  OverRealisticRecords(state, [](Conversion& c) {
-    benchmark::DoNotOptimize(ValuesAreSound(c.RecordText));
-  });
+  OverRealisticRecords(
+      state, [](Conversion& c) { benchmark::DoNotOptimize(ValuesAreSound(c.RecordText)); });
 }
 BENCHMARK(BM_ValuesAreSound);
 
@@ -40,9 +38,8 @@ void BM_ProcessMode(benchmark::State& state) {
 BENCHMARK(BM_ProcessMode);
 
 void BM_FindTagComment(benchmark::State& state) {
-  OverRealisticRecords(state, [](Conversion& c) {
-    benchmark::DoNotOptimize(FindTag(c.RecordText, "<comment:"));
-  });
+  OverRealisticRecords(
+      state, [](Conversion& c) { benchmark::DoNotOptimize(FindTag(c.RecordText, "<comment:")); });
 }
 BENCHMARK(BM_FindTagComment);
 
@@ -80,7 +77,8 @@ void BM_ProcessModeLong(benchmark::State& state) {
 BENCHMARK(BM_ProcessModeLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity(benchmark::oN);
 
 void BM_ValuesAreSoundLong(benchmark::State& state) {
-  OverLongRecord(state, [](Conversion& c) { benchmark::DoNotOptimize(ValuesAreSound(c.RecordText)); });
+  OverLongRecord(state,
+                 [](Conversion& c) { benchmark::DoNotOptimize(ValuesAreSound(c.RecordText)); });
 }
 BENCHMARK(BM_ValuesAreSoundLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity(benchmark::oN);
 

@@ -52,11 +52,18 @@ void WriteMade(benchmark::State& state, Make make) {
   state.SetComplexityN(static_cast<std::int64_t>(record.size()));
 }
 
-void BM_WriteRecordLong(benchmark::State& state) { WriteMade(state, LongRecord); }
+void BM_WriteRecordLong(benchmark::State& state) {
+  WriteMade(state, LongRecord);
+}
 BENCHMARK(BM_WriteRecordLong)->RangeMultiplier(8)->Range(64, 1 << 18)->Complexity(benchmark::oN);
 
-void BM_WriteRecordSpaceRuns(benchmark::State& state) { WriteMade(state, SpaceRunsRecord); }
-BENCHMARK(BM_WriteRecordSpaceRuns)->RangeMultiplier(8)->Range(64, 1 << 20)->Complexity(benchmark::oN);
+void BM_WriteRecordSpaceRuns(benchmark::State& state) {
+  WriteMade(state, SpaceRunsRecord);
+}
+BENCHMARK(BM_WriteRecordSpaceRuns)
+    ->RangeMultiplier(8)
+    ->Range(64, 1 << 20)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace qsomend::bench

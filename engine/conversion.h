@@ -19,8 +19,8 @@ struct OperatorSettings {
 
 // What one run did, for the summary line and the closing box's details.
 struct RunCounts {
-  std::uint64_t records = 0;       // records written, converted or not
-  std::uint64_t frequency = 0;     // fields added, by kind
+  std::uint64_t records = 0;    // records written, converted or not
+  std::uint64_t frequency = 0;  // fields added, by kind
   std::uint64_t qslVia = 0;
   std::uint64_t operators = 0;
   std::uint64_t names = 0;

@@ -47,7 +47,9 @@ std::string FolderOf(const std::string& path) {
 
 namespace {
 
-[[noreturn]] void ThrowErrno() { throw Error(IoErrorText(errno)); }
+[[noreturn]] void ThrowErrno() {
+  throw Error(IoErrorText(errno));
+}
 
 class PosixInput final : public InputFile {
  public:
@@ -138,11 +140,9 @@ class PosixFileSystem final : public FileSystem {
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
       char suffix[17];
-      std::snprintf(suffix, sizeof suffix, "%016llx",
-                    static_cast<unsigned long long>(random()));
+      std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
       std::string candidate = folder + "/." + name + "." + suffix + ".tmp";
-      const int fd =
-          ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
         tempPath = std::move(candidate);
         return std::make_unique<PosixOutput>(fd);

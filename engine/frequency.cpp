@@ -15,9 +15,9 @@ namespace {
 
 struct BandRow {
   std::string_view band;
-  std::int64_t window;                     // w
+  std::int64_t window;                       // w
   std::array<std::string_view, 6> prefixes;  // unused slots empty
-  std::string_view low;                    // range bounds, compared as text
+  std::string_view low;                      // range bounds, compared as text
   std::string_view high;
   std::int64_t fullLength;  // F
   std::int64_t mhzDigits;   // m
@@ -134,7 +134,9 @@ void ScanBand(Conversion& conversion, const BandRow& row) {
     } else if (CompareText(w, row.low) >= 0 && CompareText(w, row.high) <= 0) {
       std::string run(w);
       run.append(Copy(comment, i + row.window, 2));
-      candidate.append(Copy(run, 1, row.mhzDigits)).append(" ").append(Copy(run, row.mhzDigits + 1, 3));
+      candidate.append(Copy(run, 1, row.mhzDigits))
+          .append(" ")
+          .append(Copy(run, row.mhzDigits + 1, 3));
     } else {
       continue;
     }
@@ -182,7 +184,6 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) 
     DeleteStandalone(conversion.CommentText, form);
   }
 }
-
 
 namespace steps {
 

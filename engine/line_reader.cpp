@@ -13,7 +13,9 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = '\x1a';
 
-inline bool IsBreak(char c) { return c == kCr || c == kLf || c == kCtrlZ; }
+inline bool IsBreak(char c) {
+  return c == kCr || c == kLf || c == kCtrlZ;
+}
 
 }  // namespace
 
@@ -24,8 +26,9 @@ const char* FindLineBreak(const char* from, const char* to) {
   const __m128i sub = _mm_set1_epi8(kCtrlZ);
   while (to - from >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                                     _mm_cmpeq_epi8(block, sub));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                     _mm_cmpeq_epi8(block, sub));
     const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
     from += 16;

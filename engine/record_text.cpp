@@ -100,7 +100,9 @@ void RecordEditor::KnownEndTag(std::size_t at) {
   end_.Set("<eor>", OneBased(at));
 }
 
-void RecordEditor::Settle() { Flush(false); }
+void RecordEditor::Settle() {
+  Flush(false);
+}
 
 void RecordEditor::Flush(bool keepLookups) {
   if (pending_.empty()) return;
@@ -128,9 +130,9 @@ bool RecordEditor::StartPending(std::int64_t e) {
   const auto at = static_cast<std::size_t>(e - 1);
   // The "<" in front, if any, must be a field tag: then nothing put here changes its reading.
   const auto& entries = index_.Entries();
-  const auto found = std::lower_bound(
-      entries.begin(), entries.end(), at,
-      [](const TagIndex::Entry& entry, std::size_t x) { return entry.at < x; });
+  const auto found =
+      std::lower_bound(entries.begin(), entries.end(), at,
+                       [](const TagIndex::Entry& entry, std::size_t x) { return entry.at < x; });
   if (found == entries.end() || found->at != at) return false;
   if (found != entries.begin() && std::prev(found)->tagLength == 0) return false;
   anchor_ = at;
@@ -177,7 +179,8 @@ FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) {
 
 FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag, std::int64_t found) {
   std::int64_t p = found;
-  if (!pending_.empty() && p + static_cast<std::int64_t>(tag.size()) > static_cast<std::int64_t>(anchor_)) {
+  if (!pending_.empty() &&
+      p + static_cast<std::int64_t>(tag.size()) > static_cast<std::int64_t>(anchor_)) {
     Flush();
     p = FindTag(tag);
   }
@@ -196,7 +199,8 @@ std::optional<FieldLength> RecordEditor::ReadFieldLengthOneOrTwo(std::string_vie
     const std::string_view rest = Copy(text_, p + static_cast<std::int64_t>(tag.size()),
                                        static_cast<std::int64_t>(text_.size()));
     std::int64_t run = 0;
-    while (static_cast<std::size_t>(run) < rest.size() && IsDigit(rest[static_cast<std::size_t>(run)])) {
+    while (static_cast<std::size_t>(run) < rest.size() &&
+           IsDigit(rest[static_cast<std::size_t>(run)])) {
       ++run;
     }
     if (p + static_cast<std::int64_t>(tag.size()) + (run > 1 ? run : 1) >
@@ -285,15 +289,17 @@ void RecordEditor::UpdateLookups(std::size_t at, std::size_t count, std::size_t 
   }
 }
 
-void RecordEditor::Insert(std::string_view piece, std::int64_t at) { InsertAt(piece, at, nullptr); }
+void RecordEditor::Insert(std::string_view piece, std::int64_t at) {
+  InsertAt(piece, at, nullptr);
+}
 
 void RecordEditor::InsertAt(std::string_view piece, std::int64_t at, const FieldTag* known) {
   if (piece.empty()) return;
   // Only the end of the pending text, right in front of the end tag, takes more.
   const std::int64_t end = FindTag("<eor>");
-  const bool atPendingEnd =
-      pending_.empty() ? StartPending(end)
-                       : end == static_cast<std::int64_t>(anchor_ + pending_.size()) + 1;
+  const bool atPendingEnd = pending_.empty()
+                                ? StartPending(end)
+                                : end == static_cast<std::int64_t>(anchor_ + pending_.size()) + 1;
   if (at == end && atPendingEnd && AddPending(piece, known)) return;
   Flush();
   const auto size = static_cast<std::int64_t>(text_.size());
@@ -302,7 +308,9 @@ void RecordEditor::InsertAt(std::string_view piece, std::int64_t at, const Field
   Inserted(static_cast<std::size_t>(clamped - 1), piece.size());
 }
 
-void RecordEditor::AppendField(std::string_view fieldText) { AppendField(fieldText, nullptr); }
+void RecordEditor::AppendField(std::string_view fieldText) {
+  AppendField(fieldText, nullptr);
+}
 
 void RecordEditor::AppendNewField(FieldName name, std::string_view value, std::string& fieldText) {
   BuildFieldText(name.Text(), value, fieldText);
@@ -343,8 +351,7 @@ std::optional<FieldLength> ReadFieldLengthOneOrTwo(std::string_view recordText,
   return ReadOneOrTwoAt(recordText, FindTag(recordText, tag), tag);
 }
 
-std::string_view FieldValue(std::string_view recordText, std::string_view tag,
-                            FieldLength length) {
+std::string_view FieldValue(std::string_view recordText, std::string_view tag, FieldLength length) {
   return ValueAt(recordText, FindTag(recordText, tag), tag, length);
 }
 

@@ -22,8 +22,8 @@ class FieldName {
   consteval FieldName(const char* text) : text_(text) {
     if (text_.empty()) throw "a field name is never empty";
     for (const char c : text_) {
-      const bool nameChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                            (c >= '0' && c <= '9') || c == '_';
+      const bool nameChar =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
       if (!nameChar) throw "a field name holds only letters, digits and _";
     }
   }
@@ -163,10 +163,10 @@ class RecordEditor {
   EditorStorage own_;
   std::string& text_;
   TagIndex& index_;
-  std::string& pending_;                  // goes in front of the end tag
+  std::string& pending_;                      // goes in front of the end tag
   std::vector<TagIndex::Entry>& pendingLts_;  // its "<" outside values
-  std::size_t anchor_ = 0;                // 0-based place of that end tag in text_
-  bool pendingHasEnd_ = false;            // an "<eor>" stands in the pending text itself
+  std::size_t anchor_ = 0;                    // 0-based place of that end tag in text_
+  bool pendingHasEnd_ = false;                // an "<eor>" stands in the pending text itself
   Lookup end_;
   Lookup last_;
 };

@@ -170,7 +170,8 @@ void RecordWorkers::ConvertAlone(std::string& text, std::size_t end, TagIndex& i
   std::string out;
   bool bandRead = false;
   try {
-    (void)ConvertOne(conversion, storage, end, [] { return true; }, bandRead, out);
+    (void)ConvertOne(
+        conversion, storage, end, [] { return true; }, bandRead, out);
   } catch (...) {
     band_ = conversion.BandText;
     throw;
@@ -222,8 +223,8 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
   Publish(batch);
 }
 
-void RecordWorkers::Collect(const std::function<void(std::string_view)>& write,
-                            RunCounts& counts, bool all) {
+void RecordWorkers::Collect(const std::function<void(std::string_view)>& write, RunCounts& counts,
+                            bool all) {
   if (all && open_) {
     // With no thread started yet, the caller converts what is left itself.
     if (!threads_.empty()) {

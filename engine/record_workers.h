@@ -70,7 +70,7 @@ class RecordWorkers {
     std::vector<Item> items;
     std::string out;
     RunCounts counts;
-    std::string band;  // in force after the batch
+    std::string band;            // in force after the batch
     std::exception_ptr failure;  // what the first failing record threw
     bool done = false;
   };
@@ -103,8 +103,8 @@ class RecordWorkers {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable done_;
-  std::deque<Batch*> queue_;                      // waiting for a worker
-  std::deque<std::unique_ptr<Batch>> inFlight_;  // every submitted batch, in order
+  std::deque<Batch*> queue_;                                  // waiting for a worker
+  std::deque<std::unique_ptr<Batch>> inFlight_;               // every submitted batch, in order
   std::unordered_map<std::uint64_t, std::string> bandAfter_;  // published, until taken
   bool stopping_ = false;
   std::vector<std::thread> threads_;

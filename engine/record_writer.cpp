@@ -56,7 +56,8 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
     if (entry[i].tagLength > 0) {
       const std::size_t start = at + entry[i].tagLength;
       const std::size_t rest = source.size() - start;
-      valueEnd = start + static_cast<std::size_t>(entry[i].valueLength < rest ? entry[i].valueLength : rest);
+      valueEnd = start + static_cast<std::size_t>(entry[i].valueLength < rest ? entry[i].valueLength
+                                                                              : rest);
     }
   }
   const std::size_t length = source.size() - dropped;
@@ -69,9 +70,9 @@ void WriteRecord(std::string_view source, const TagIndex& index, std::string& ou
     // a record of millions of tags needs no more memory for them.
     const Dropped* drop = drops.data();
     const Dropped* const lastDrop = drop + drops.size();
-    std::size_t passed = 0;   // bytes dropped in front of the "<" looked at
-    std::size_t next = 0;     // entry
-    std::size_t start = 0;    // in the collapsed text
+    std::size_t passed = 0;  // bytes dropped in front of the "<" looked at
+    std::size_t next = 0;    // entry
+    std::size_t start = 0;   // in the collapsed text
     std::size_t k = 4;
     for (std::size_t& end : ends) {
       end = source.size();

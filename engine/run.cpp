@@ -171,7 +171,7 @@ class Run {
   RecordWorkers workers_;
   std::function<void(std::string_view)> write_;
   std::string buffer_;
-  TagIndex index_;  // follows the record being gathered
+  TagIndex index_;                // follows the record being gathered
   std::string_view previousEnd_;  // always one of the reader's static line ends
 };
 

@@ -35,8 +35,8 @@ class LineCounter {
         const __m128i isLf = _mm_cmpeq_epi8(block, lf);
         // Each lane's byte before it: the block shifted by one, the last CR of the block
         // before coming in at lane 0.
-        const __m128i before = _mm_or_si128(_mm_slli_si128(isCr, 1),
-                                            _mm_cvtsi32_si128(previousCr_ ? 0xFF : 0));
+        const __m128i before =
+            _mm_or_si128(_mm_slli_si128(isCr, 1), _mm_cvtsi32_si128(previousCr_ ? 0xFF : 0));
         const __m128i ending = _mm_or_si128(isCr, _mm_andnot_si128(before, isLf));
         ends = _mm_sub_epi8(ends, ending);
         previousCr_ = from[15] == '\r';
@@ -66,7 +66,9 @@ class LineCounter {
     return true;
   }
 
-  [[nodiscard]] std::int64_t Total() const { return count_ + (open_ ? 1 : 0); }
+  [[nodiscard]] std::int64_t Total() const {
+    return count_ + (open_ ? 1 : 0);
+  }
 
  private:
   std::int64_t count_ = 0;

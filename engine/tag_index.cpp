@@ -8,7 +8,7 @@
 namespace qsomend {
 
 TagIndex::Entry TagIndex::MakeEntry(std::string_view text, std::size_t at, TagParse parse,
-                                   const FieldTag& tag) {
+                                    const FieldTag& tag) {
   Entry entry;
   entry.at = at;
   entry.second = at + 1 < text.size() ? LowerChar(text[at + 1]) : '\0';
@@ -134,8 +134,9 @@ namespace {
 // Index of the entry standing at at, if the one before it (if any) is a field tag: only then
 // are the bytes in front of at sure to read the same after an edit there.
 std::size_t EntryAfterTag(const std::vector<TagIndex::Entry>& entries, std::size_t at) {
-  const auto found = std::lower_bound(entries.begin(), entries.end(), at,
-                                      [](const TagIndex::Entry& e, std::size_t x) { return e.at < x; });
+  const auto found =
+      std::lower_bound(entries.begin(), entries.end(), at,
+                       [](const TagIndex::Entry& e, std::size_t x) { return e.at < x; });
   if (found == entries.end() || found->at != at) return entries.size();
   if (found != entries.begin() && std::prev(found)->tagLength == 0) return entries.size();
   return static_cast<std::size_t>(found - entries.begin());

@@ -70,7 +70,7 @@ class TagIndex {
   std::vector<Entry> entries_;
   std::size_t position_ = 0;  // next byte to scan
   std::uint64_t owed_ = 0;    // value bytes still to skip there
-  std::vector<Entry> tail_;  // scratch
+  std::vector<Entry> tail_;   // scratch
 };
 
 // True when the conversion may edit the record text: no declared value runs past the end of

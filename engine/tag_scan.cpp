@@ -15,7 +15,9 @@ bool StartsFieldTag(std::string_view text, std::size_t at) {
   return ParseFieldTag(text, at, tag) == TagParse::kTag;
 }
 
-std::size_t FindEndOfRecord(std::string_view text) { return FindEndTag(text, 0); }
+std::size_t FindEndOfRecord(std::string_view text) {
+  return FindEndTag(text, 0);
+}
 
 std::size_t CountLt(std::string_view text) {
   std::size_t count = 0;

@@ -129,8 +129,10 @@ inline std::size_t SkipNameChars(const char* data, std::size_t i, std::size_t si
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const unsigned digits = detail::DigitMask(block);
     const unsigned notName = ~detail::NameMask(block) & 0xFFFEU;
-    const auto colon = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(':'))));
-    const auto close = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('>'))));
+    const auto colon =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(':'))));
+    const auto close =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('>'))));
     if (notName != 0) {
       const auto c = static_cast<unsigned>(__builtin_ctz(notName));  // ends the name
       if (c == 1 || ((colon >> c) & 1U) == 0) return TagParse::kNotTag;

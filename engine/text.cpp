@@ -11,7 +11,9 @@
 namespace qsomend {
 namespace {
 
-std::int64_t Size(std::string_view text) { return static_cast<std::int64_t>(text.size()); }
+std::int64_t Size(std::string_view text) {
+  return static_cast<std::int64_t>(text.size());
+}
 
 }  // namespace
 
@@ -74,7 +76,9 @@ std::string UpperCase(std::string_view text) {
   return result;
 }
 
-std::string NumberText(std::int64_t value) { return std::to_string(value); }
+std::string NumberText(std::int64_t value) {
+  return std::to_string(value);
+}
 
 std::int32_t ConvertNumber(std::string_view text) {
   if (const auto value = TryConvertNumber(text)) return *value;

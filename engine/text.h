@@ -18,7 +18,7 @@ namespace qsomend {
 
 // Like Search, but starting at 1-based position from (positions before it are not looked at).
 [[nodiscard]] inline std::int64_t SearchFrom(std::string_view pattern, std::string_view text,
-                                      std::int64_t from);
+                                             std::int64_t from);
 
 // Like Search, with A-Z in text folded to a-z; pattern must already be lower case.
 // Same result as Search(pattern, LowerCase(text)) without building the copy.
@@ -49,7 +49,9 @@ void Insert(std::string_view piece, std::string& text, std::int64_t at);
 [[nodiscard]] inline char LowerChar(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-[[nodiscard]] inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 [[nodiscard]] inline bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

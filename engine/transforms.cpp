@@ -15,19 +15,28 @@ void OnRecord(Conversion& conversion, Step step, const Arguments&... arguments) 
 }  // namespace
 
 void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
-  OnRecord(conversion,
-           [](Conversion& c, RecordEditor& r, const OperatorSettings& s) {
-             steps::ProcessComment(c, r, s);
-           },
-           settings);
+  OnRecord(
+      conversion,
+      [](Conversion& c, RecordEditor& r, const OperatorSettings& s) {
+        steps::ProcessComment(c, r, s);
+      },
+      settings);
 }
 
-void ExtractFrequency(Conversion& conversion) { OnRecord(conversion, steps::ExtractFrequency); }
-void ExtractQslManager(Conversion& conversion) { OnRecord(conversion, steps::ExtractQslManager); }
+void ExtractFrequency(Conversion& conversion) {
+  OnRecord(conversion, steps::ExtractFrequency);
+}
+void ExtractQslManager(Conversion& conversion) {
+  OnRecord(conversion, steps::ExtractQslManager);
+}
 void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings) {
   OnRecord(conversion, steps::AddOperatorFields, settings);
 }
-void ProcessNotes(Conversion& conversion) { OnRecord(conversion, steps::ProcessNotes); }
-void ProcessMode(Conversion& conversion) { OnRecord(conversion, steps::ProcessMode); }
+void ProcessNotes(Conversion& conversion) {
+  OnRecord(conversion, steps::ProcessNotes);
+}
+void ProcessMode(Conversion& conversion) {
+  OnRecord(conversion, steps::ProcessMode);
+}
 
 }  // namespace qsomend

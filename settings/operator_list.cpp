@@ -21,9 +21,9 @@ int CompareOperators(std::string_view a, std::string_view b) {
 void OperatorList::AddAll(std::vector<std::string> entries) {
   for (std::string& entry : entries) entries_.push_back(std::move(entry));
   // Stable: an entry stays after every entry that compares equal and came before it.
-  std::stable_sort(entries_.begin(), entries_.end(), [](const std::string& x, const std::string& y) {
-    return CompareOperators(x, y) < 0;
-  });
+  std::stable_sort(
+      entries_.begin(), entries_.end(),
+      [](const std::string& x, const std::string& y) { return CompareOperators(x, y) < 0; });
 }
 
 std::size_t OperatorList::Add(std::string entry) {

@@ -1,7 +1,6 @@
 // The command line, run as the user runs it.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +28,8 @@ class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("qsomend-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("qsomend-cli-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "config");
   }
@@ -96,8 +96,10 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
 
 TEST_F(CommandLine, ConvertsTheBundledExampleExactly) {
   const std::string source = std::string(QSOMEND_SOURCE_DIR) + "/examples/sample.adi";
-  const Outcome outcome = Run("convert --operators QX7OP,QX9OP --default-operator QX7OP --output "
-                              "converted.adi '" + source + "'");
+  const Outcome outcome =
+      Run("convert --operators QX7OP,QX9OP --default-operator QX7OP --output "
+          "converted.adi '" +
+          source + "'");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(ReadFile(Path("converted.adi")),
@@ -116,7 +118,8 @@ TEST_F(CommandLine, OperatorChecksComeOnceBeforeAnySource) {
   } rows[] = {
       {"convert a.adi", "qsomend: No default Operator call is set!\n"},
       {"convert --no-default-operator a.adi", "qsomend: List of Operators is Empty!\n"},
-      {"convert --operators , --default-operator QX7OP a.adi", "qsomend: List of Operators is Empty!\n"},
+      {"convert --operators , --default-operator QX7OP a.adi",
+       "qsomend: List of Operators is Empty!\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -188,13 +191,15 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
       // The default operator is entry 0 of the sorted list: QX7OP.
       {"", 0, "", "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
       {"--no-operator-field", 0, "", "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
-      {"--settings other.ini", 0, "", "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
+      {"--settings other.ini", 0, "",
+       "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
       {"--no-settings", 2, "qsomend: No default Operator call is set!\n", nullptr},
       {"--settings broken.ini", 2,
        "qsomend: settings file broken.ini: 'x' is not a valid integer value (use --no-settings "
        "to start without it)\n",
        nullptr},
-      {"--settings missing.ini", 2, "qsomend: settings file missing.ini: File not found\n", nullptr},
+      {"--settings missing.ini", 2, "qsomend: settings file missing.ini: File not found\n",
+       nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/expect_error.h"
 #include "engine/transforms.h"
+#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
@@ -20,9 +20,11 @@ TEST(CommentStage, WorkedExamples) {
     const char* after;
     const char* bandAfter;
   } rows[] = {
-      {"frequency and trimmed comment", "", " <call:5>QX2AA <band:3>20M <comment:14>QRG 14.025 tnx <eor>",
+      {"frequency and trimmed comment", "",
+       " <call:5>QX2AA <band:3>20M <comment:14>QRG 14.025 tnx <eor>",
        " <call:5>QX2AA <band:3>20M  <freq:6>14.025 <comment:8>QRG  tnx <eor>", "20"},
-      {"no comment", "", " <call:5>QX2AA <band:3>20M <eor>", " <call:5>QX2AA <band:3>20M <eor>", "20"},
+      {"no comment", "", " <call:5>QX2AA <band:3>20M <eor>", " <call:5>QX2AA <band:3>20M <eor>",
+       "20"},
       {"band carried from the record before", "40", " <call:5>QX2AA <comment:3>tnx <eor>",
        " <call:5>QX2AA  <comment:3>tnx <eor>", "40"},
       {"empty comment is cut out", "", " <call:5>QX2AA <band:3>20M <comment:0> <eor>",
@@ -32,7 +34,8 @@ TEST(CommentStage, WorkedExamples) {
        " <comment:7>tnx  73 <eor>", ""},
       {"no-break space at the end stays", "", " <comment:4>tnx\xa0 <eor>",
        "  <comment:4>tnx\xa0 <eor>", ""},
-      {"freq= goes once", "", " <comment:13>freq=x freq=y <eor>", "  <comment:8>x freq=y <eor>", ""},
+      {"freq= goes once", "", " <comment:13>freq=x freq=y <eor>", "  <comment:8>x freq=y <eor>",
+       ""},
       {"Freq= in any case", "", " <comment:6>Freq=? <eor>", "  <comment:1>? <eor>", ""},
       {"two-digit comment read whole", "", " <comment:10>0123456789 <eor>",
        "  <comment:10>0123456789 <eor>", ""},
@@ -43,8 +46,13 @@ TEST(CommentStage, WorkedExamples) {
       {"lower case band", "", " <band:3>20m <eor>", " <band:3>20m <eor>", "20"},
       {"empty band", "20", " <band:0> <eor>", " <band:0> <eor>", ""},
       {"three-digit comment", "",
-       " <comment:100>0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789 <eor>",
-       "  <comment:100>0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789 <eor>",
+       " <comment:100>"
+       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
+       "123456789 <eor>",
+       "  "
+       "<comment:100>"
+       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
+       "123456789 <eor>",
        ""},
       {"type indicator after two digits stays put", "", " <comment:10:S>0123456789 <eor>",
        " <comment:10:S>0123456789 <eor>", ""},

@@ -37,13 +37,20 @@ TEST(LineReader, LineEndsAndCtrlZ) {
       {"cr only", "a\rb\r", {{"a", "\r"}, {"b", "\r"}}},
       {"lf cr is two ends", "a\n\rb", {{"a", "\n"}, {"", "\r"}, {"b", ""}}},
       {"empty lines", "\r\n\r\nx", {{"", "\r\n"}, {"", "\r\n"}, {"x", ""}}},
-      {"ctrl-z ends the input", "a\r\nb\x1a" "c\r\n", {{"a", "\r\n"}, {"b", ""}}},
-      {"ctrl-z at a line start", "a\r\n\x1a" "b", {{"a", "\r\n"}}},
+      {"ctrl-z ends the input",
+       "a\r\nb\x1a"
+       "c\r\n",
+       {{"a", "\r\n"}, {"b", ""}}},
+      {"ctrl-z at a line start",
+       "a\r\n\x1a"
+       "b",
+       {{"a", "\r\n"}}},
       {"empty input reads one empty line", "", {{"", ""}}},
       {"bytes kept", std::string("\xa0\0x\r\n", 5), {{std::string("\xa0\0x", 3), "\r\n"}}},
   };
   for (const Row& row : rows) {
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
       SCOPED_TRACE(std::string(row.name) + " chunk " + std::to_string(chunk));
       EXPECT_EQ(ReadAll(row.bytes, chunk, 16), row.lines);
     }

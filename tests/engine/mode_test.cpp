@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/expect_error.h"
 #include "engine/transforms.h"
+#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {

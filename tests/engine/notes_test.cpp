@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/expect_error.h"
 #include "engine/record_text.h"
 #include "engine/transforms.h"
+#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
@@ -60,7 +60,8 @@ TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
 TEST(Notes, OneDigitLengthWithTypeIndicatorEndsTheRun) {
   Conversion conversion;
   conversion.RecordText = " <notes:5:s>Tom x <eor>";
-  EXPECT_EQ(testing::ErrorOf([&] { ProcessNotes(conversion); }), "'5:' is not a valid integer value");
+  EXPECT_EQ(testing::ErrorOf([&] { ProcessNotes(conversion); }),
+            "'5:' is not a valid integer value");
 }
 
 }  // namespace

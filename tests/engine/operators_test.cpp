@@ -55,8 +55,8 @@ TEST(Operators, WorkedExamples) {
        "<operator:5>QN2YZ "},
       {"switch off", Settings(false), " ", "op QK1BC  ", "op QK1BC  ", ""},
       {"pipe separator", Settings(), " ", "QK1BC|x  ", "|x  ", "<operator:5>QK1BC "},
-      {"only the first occurrence is examined", Settings(), " ", "QK1BCD QK1BC  ",
-       "QK1BCD QK1BC  ", "<operator:5>QN2YZ "},
+      {"only the first occurrence is examined", Settings(), " ", "QK1BCD QK1BC  ", "QK1BCD QK1BC  ",
+       "<operator:5>QN2YZ "},
   });
 }
 
@@ -67,8 +67,7 @@ TEST(Operators, ListOrderAndRepeatedCalls) {
   twice.Operators = {"QK1BC", "QK1BC"};
   Check({
       {"a listed call that begins another", prefix, " ", "QK1BC  ", "  ", "<operator:5>QK1BC "},
-      {"both named", prefix, " ", "QK1B QK1BC  ", "   ",
-       "<operator:4>QK1B <operator:5>QK1BC "},
+      {"both named", prefix, " ", "QK1B QK1BC  ", "   ", "<operator:4>QK1B <operator:5>QK1BC "},
       {"named once, listed twice", twice, " ", "QK1BC QK1BC  ", "   ",
        "<operator:5>QK1BC <operator:5>QK1BC "},
       {"named twice, listed once", Settings(true, false), " ", "QK1BC QK1BC  ", " QK1BC  ",

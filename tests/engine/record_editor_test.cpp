@@ -24,17 +24,26 @@ std::int64_t PlainFind(const std::string& text, std::string_view tag) {
 }
 
 void PlainAppend(std::string& text, std::string_view field) {
-  if (Copy(text, PlainFind(text, "<eor>") - 1, 1) != " ") Insert(" ", text, PlainFind(text, "<eor>"));
+  if (Copy(text, PlainFind(text, "<eor>") - 1, 1) != " ")
+    Insert(" ", text, PlainFind(text, "<eor>"));
   Insert(field, text, PlainFind(text, "<eor>"));
 }
 
 TEST(RecordEditor, RandomEditSequencesMatchThePlainOperations) {
   std::mt19937 random(4242);
-  const std::vector<std::string> pieces = {" <a:1>x", " <b:2>yy", " <eor>", " <<", " junk", " <x:3>a<b",
-                                           "  ", " <EOR>", " <op:0>", " <a:12>", "<", " <operator:2>QX"};
+  const std::vector<std::string> pieces = {" <a:1>x", " <b:2>yy",  " <eor>", " <<",
+                                           " junk",   " <x:3>a<b", "  ",     " <EOR>",
+                                           " <op:0>", " <a:12>",   "<",      " <operator:2>QX"};
   const std::vector<std::string> tags = {"<a:", "<eor>", "<operator", "<b:", "<x", "<op"};
-  const std::vector<std::string> fields = {"<freq:6>14.025 ", "<operator:5>QX7OP ", "<name:3>Tom ",
-                                           "<mode:5>PSK31 ", " ", "<eor> ", "<a:9>x ", "<<", "<a:1>"};
+  const std::vector<std::string> fields = {"<freq:6>14.025 ",
+                                           "<operator:5>QX7OP ",
+                                           "<name:3>Tom ",
+                                           "<mode:5>PSK31 ",
+                                           " ",
+                                           "<eor> ",
+                                           "<a:9>x ",
+                                           "<<",
+                                           "<a:1>"};
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     const int count = 1 + static_cast<int>(random() % 7);
@@ -83,7 +92,8 @@ TEST(RecordEditor, RandomEditSequencesMatchThePlainOperations) {
             // Cut out a field whose length reads as one or two digits.
             const std::int64_t p = PlainFind(plain, tag);
             if (p == 0 || tag.back() != ':') break;
-            const std::string_view digits = Copy(plain, p + static_cast<std::int64_t>(tag.size()), 2);
+            const std::string_view digits =
+                Copy(plain, p + static_cast<std::int64_t>(tag.size()), 2);
             if (digits.empty() || !IsDigit(digits[0])) break;
             const FieldLength length{1, digits[0] - '0'};
             // Either form: the tag alone, or with the place FindTag gave for it.
@@ -102,9 +112,10 @@ TEST(RecordEditor, RandomEditSequencesMatchThePlainOperations) {
             try {
               const bool found = random() % 2 == 0;
               const std::int64_t p = editor.FindTag(tag);
-              const auto length =
-                  found ? editor.ReadFieldLengthOneOrTwo(tag, p) : editor.ReadFieldLengthOneOrTwo(tag);
-              mine = length ? std::to_string(length->digits) + "/" + std::to_string(length->length) + "/" +
+              const auto length = found ? editor.ReadFieldLengthOneOrTwo(tag, p)
+                                        : editor.ReadFieldLengthOneOrTwo(tag);
+              mine = length ? std::to_string(length->digits) + "/" +
+                                  std::to_string(length->length) + "/" +
                                   std::string(found ? editor.FieldValue(tag, p, *length)
                                                     : editor.FieldValue(tag, *length))
                             : "untouched";
@@ -113,9 +124,10 @@ TEST(RecordEditor, RandomEditSequencesMatchThePlainOperations) {
             }
             try {
               const auto length = ReadFieldLengthOneOrTwo(plain, tag);
-              theirs = length ? std::to_string(length->digits) + "/" + std::to_string(length->length) +
-                                    "/" + std::string(FieldValue(plain, tag, *length))
-                              : "untouched";
+              theirs = length
+                           ? std::to_string(length->digits) + "/" + std::to_string(length->length) +
+                                 "/" + std::string(FieldValue(plain, tag, *length))
+                           : "untouched";
             } catch (const Error& error) {
               theirs = error.what();
             }

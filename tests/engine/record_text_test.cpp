@@ -48,14 +48,16 @@ TEST(RecordText, OneOrTwoDigitLengths) {
 TEST(RecordText, UnreadableLengthsAreLeftAloneOrRefused) {
   EXPECT_FALSE(ReadFieldLengthOneOrTwo(" <comment:12:S>hello", "<comment:").has_value());
   EXPECT_FALSE(ReadFieldLengthOneOrTwo(" <comment:123x", "<comment:").has_value());
-  EXPECT_EQ(testing::ErrorOf([] { (void)ReadFieldLengthOneOrTwo(" <comment:5:S>hello", "<comment:"); }),
-            "'5:' is not a valid integer value");
+  EXPECT_EQ(
+      testing::ErrorOf([] { (void)ReadFieldLengthOneOrTwo(" <comment:5:S>hello", "<comment:"); }),
+      "'5:' is not a valid integer value");
   // One-digit form: a two-digit length reads one digit.
   const FieldLength mode = ReadFieldLengthOneDigit(" <mode:10>", "<mode:");
   EXPECT_EQ(mode.length, 1);
   EXPECT_EQ(FieldValue(" <mode:10>", "<mode:", mode), ">");
-  EXPECT_EQ(FieldValue(" <mode:3:S>SSB", "<mode:", ReadFieldLengthOneDigit(" <mode:3:S>SSB", "<mode:")),
-            "S>S");
+  EXPECT_EQ(
+      FieldValue(" <mode:3:S>SSB", "<mode:", ReadFieldLengthOneDigit(" <mode:3:S>SSB", "<mode:")),
+      "S>S");
 }
 
 TEST(RecordText, RemoveFieldLeavesTheSurroundingSpaces) {
@@ -64,7 +66,9 @@ TEST(RecordText, RemoveFieldLeavesTheSurroundingSpaces) {
   EXPECT_EQ(record, " <call:5>QX2AA  <eor>");
 }
 
-TEST(RecordText, FieldText) { EXPECT_EQ(FieldText("freq", "14.025"), "<freq:6>14.025 "); }
+TEST(RecordText, FieldText) {
+  EXPECT_EQ(FieldText("freq", "14.025"), "<freq:6>14.025 ");
+}
 
 TEST(RecordText, AppendFieldGoesInFrontOfTheFirstEndTag) {
   struct Row {

@@ -46,7 +46,8 @@ TEST(RecordWriter, FourLinesCutNearAQuarterAThirdAndAHalf) {
        "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
       {"short record: the line without a later < takes the rest", " <call:5>QX2AA <eor>",
        "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
-      {"text after eor stays on line 4", " <call:5>QX2AA <band:3>20M <mode:3>SSB <time_on:4>1200 <eor> x",
+      {"text after eor stays on line 4",
+       " <call:5>QX2AA <band:3>20M <mode:3>SSB <time_on:4>1200 <eor> x",
        "<call:5>QX2AA <band:3>20M \r\n"
        "   <mode:3>SSB \r\n"
        "   <time_on:4>1200 \r\n"
@@ -95,7 +96,8 @@ std::string PlainLayout(const std::string& record) {
   ForEachOutsideLt(record, [&](std::size_t at, const FieldTag* tag) {
     lt[at] = true;
     if (tag != nullptr) {
-      const std::size_t end = std::min<std::size_t>(record.size(), at + tag->length + tag->valueLength);
+      const std::size_t end =
+          std::min<std::size_t>(record.size(), at + tag->length + tag->valueLength);
       for (std::size_t i = at + tag->length; i < end; ++i) inside[i] = true;
     }
     return true;
@@ -134,8 +136,9 @@ std::string PlainLayout(const std::string& record) {
 
 TEST(RecordWriter, RandomRecordsFollowTheRulesToTheLetter) {
   std::mt19937 random(31);
-  const std::vector<std::string> pieces = {" ", "  ", "   ", "<a:1>x", "<b:3>y  ", "<c:2> <", "<eor>",
-                                           "<", "zz", "<d:5>a<b  ", "<e:0>", "<f:12>"};
+  const std::vector<std::string> pieces = {" ",        "  ",         "   ",   "<a:1>x",
+                                           "<b:3>y  ", "<c:2> <",    "<eor>", "<",
+                                           "zz",       "<d:5>a<b  ", "<e:0>", "<f:12>"};
   for (int round = 0; round < 20000; ++round) {
     std::string record;
     const int count = static_cast<int>(random() % 12);

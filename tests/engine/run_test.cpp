@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "tests/engine/expect_error.h"
@@ -50,7 +50,8 @@ class RunTest : public ::testing::Test {
   // Converts bytes and returns the output's record part (after the header).
   std::string Convert(const std::string& bytes) {
     WriteFile("log.adi", bytes);
-    const RunResult result = RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
+    const RunResult result =
+        RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
     EXPECT_EQ(result.refusal, "");
     const std::string out = ReadFile(Path("log_new.adi"));
     const auto header = out.find("<eoh>\r\n");
@@ -58,7 +59,8 @@ class RunTest : public ::testing::Test {
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -118,7 +120,8 @@ TEST_F(RunTest, InputChecksInTheirOrder) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const OperatorSettings settings{row.useField, row.useDefault, row.operators, row.defaultOperator};
+    const OperatorSettings settings{row.useField, row.useDefault, row.operators,
+                                    row.defaultOperator};
     const RunResult result = RunConversion(conversion_, {row.source, {}}, settings, progress_);
     EXPECT_EQ(result.refusal, row.message);
   }
@@ -157,12 +160,10 @@ TEST_F(RunTest, HeaderCopy) {
        "ADIF export\r\n<adif_ver:3>1.0\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"},
       {"text after eoh without < stays in the header", "x<eoh> y\r\n",
        "x y\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"},
-      {"a record on the header-end line starts the records",
-       "<eoh><call:5>QX2AA\r\n<eor>\r\n",
+      {"a record on the header-end line starts the records", "<eoh><call:5>QX2AA\r\n<eor>\r\n",
        "\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
        "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
-      {"a log written on one line",
-       "<adif_ver:3>1.0 <eoh> <call:5>QX2AA <eor> <call:5>QX3BB <eor>",
+      {"a log written on one line", "<adif_ver:3>1.0 <eoh> <call:5>QX2AA <eor> <call:5>QX3BB <eor>",
        "<adif_ver:3>1.0  \r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
        "<call:5>QX2AA \r\n   <eor> \r\n   \r\n   \r\n"
        "<call:5>QX3BB \r\n   <eor>\r\n   \r\n   \r\n"},
@@ -185,7 +186,8 @@ TEST_F(RunTest, RecordsAreGatheredFromLines) {
   } rows[] = {
       {"three lines", "<call:5>QX2AA <band:3>20M\r\n<mode:3>SSB\r\n<eor>\r\n",
        "<call:5>QX2AA \r\n   <band:3>20M \r\n   <mode:3>SSB \r\n   <eor>\r\n"},
-      {"upper-case end tag", "<call:5>QX2AA <EOR>\r\n", "<call:5>QX2AA \r\n   <EOR>\r\n   \r\n   \r\n"},
+      {"upper-case end tag", "<call:5>QX2AA <EOR>\r\n",
+       "<call:5>QX2AA \r\n   <EOR>\r\n   \r\n   \r\n"},
       {"lf line ends", "<call:5>QX2AA\n<eor>\n<call:5>QX3BB\n<eor>\n",
        "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n<call:5>QX3BB \r\n   <eor>\r\n   \r\n   \r\n"},
       {"two records on a line stay apart",
@@ -223,7 +225,8 @@ TEST_F(RunTest, DeclaredValuesStayByteExact) {
        "<call:5>QX2AA \r\n   <comment:11>first\r\nline \r\n   <eor>\r\n   \r\n"},
       {"a value running into eor is written untouched",
        "<band:3>40M <notes:20>Tom <comment:5>hello <qso_date:8>20040101 <eor>\r\n",
-       "<band:3>40M <notes:20>Tom <comment:5>hello \r\n   <qso_date:8>20040101 \r\n   <eor>\r\n   \r\n"},
+       "<band:3>40M <notes:20>Tom <comment:5>hello \r\n   <qso_date:8>20040101 \r\n   <eor>\r\n   "
+       "\r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -274,19 +277,24 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
   std::size_t at = 0;
   while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
   const std::size_t from = at < 40 ? 0 : at - 40;
-  return "first difference at byte " + std::to_string(at) + ":\n  " + a.substr(from, 80) +
-         "\n  " + b.substr(from, 80);
+  return "first difference at byte " + std::to_string(at) + ":\n  " + a.substr(from, 80) + "\n  " +
+         b.substr(from, 80);
 }
 
 // A log with every kind of record in a seeded mix, some with lengths that are wrong on purpose.
 std::string MixedLog(unsigned seed, int records) {
   std::mt19937 random(seed);
-  const std::vector<std::string> bands = {"<band:3>20M ", "<band:3>40M ", "<band:4>160M ", "", "<band:2>2M "};
-  const std::vector<std::string> comments = {"<comment:9>14,025kHz ", "<comment:13>QRG 7.025 v.QE5XYZ ",
-                                             "<comment:8>op QX9OP ", "<comment:4>tnx ", "",
+  const std::vector<std::string> bands = {"<band:3>20M ", "<band:3>40M ", "<band:4>160M ", "",
+                                          "<band:2>2M "};
+  const std::vector<std::string> comments = {"<comment:9>14,025kHz ",
+                                             "<comment:13>QRG 7.025 v.QE5XYZ ",
+                                             "<comment:8>op QX9OP ",
+                                             "<comment:4>tnx ",
+                                             "",
                                              "<comment:16>145 500 QSL via QX5MG "};
-  const std::vector<std::string> rest = {"<notes:13>Jan, Riverton ", "<mode:3>PSK ", "<mode:4>psk3 ",
-                                         "<notes:20>Tom <comment:5>hello ", "<qth:10>Riverton   ", ""};
+  const std::vector<std::string> rest = {
+      "<notes:13>Jan, Riverton ",        "<mode:3>PSK ",        "<mode:4>psk3 ",
+      "<notes:20>Tom <comment:5>hello ", "<qth:10>Riverton   ", ""};
   std::string log = "ADIF export\r\n<eoh>\r\n";
   for (int i = 0; i < records; ++i) {
     log += "<call:5>QX" + std::to_string(i % 10) + "ABC ";
@@ -356,8 +364,9 @@ TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
       RunRequest request{Path("log.adi"), {}};
       request.workers = workers;
       request.batchBytes = batch == 0 ? 500 : batch;
-      EXPECT_EQ(testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); }),
-                row.message);
+      EXPECT_EQ(
+          testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); }),
+          row.message);
       bands[batch == 0 ? 0 : 1] = conversion.BandText;
       EXPECT_EQ(bands[batch == 0 ? 0 : 1], bands[0]);
       EXPECT_EQ(ReadFile(Path("log_new.adi")), "kept");
@@ -374,13 +383,14 @@ TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
   for (int round = 0; round < 12; ++round) {
     std::string log = MixedLog(static_cast<unsigned>(round), 400);
     const std::string& fault = faults[random() % faults.size()];
-    if (!fault.empty()) log.insert(log.find("<call:5>", log.size() / 3 + random() % (log.size() / 2)), fault);
+    if (!fault.empty())
+      log.insert(log.find("<call:5>", log.size() / 3 + random() % (log.size() / 2)), fault);
     WriteFile("log.adi", log);
     const std::size_t batch = std::vector<std::size_t>{40, 90, 200, 700, 5000}[random() % 5];
     // With one worker the reading thread converts much of the log itself.
     const int workers = 1 + round % 3;
-    SCOPED_TRACE("round " + std::to_string(round) + " batch " + std::to_string(batch) + " workers " +
-                 std::to_string(workers) + " fault " + fault);
+    SCOPED_TRACE("round " + std::to_string(round) + " batch " + std::to_string(batch) +
+                 " workers " + std::to_string(workers) + " fault " + fault);
     std::string outputs[2];
     std::string errors[2];
     std::string bands[2];
@@ -390,7 +400,8 @@ TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
       RunRequest request{Path("log.adi"), Path("out" + std::to_string(run) + ".adi")};
       request.workers = run == 0 ? 0 : workers;
       request.batchBytes = run == 0 ? 1 << 20 : batch;
-      errors[run] = testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); });
+      errors[run] =
+          testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); });
       outputs[run] = ReadFile(Path("out" + std::to_string(run) + ".adi"));
       bands[run] = conversion.BandText;
     }

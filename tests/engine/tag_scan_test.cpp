@@ -1,11 +1,12 @@
-#include "engine/tag_index.h"
 #include "engine/tag_scan.h"
-#include "engine/text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+
+#include "engine/tag_index.h"
+#include "engine/text.h"
 
 namespace qsomend {
 namespace {
@@ -28,18 +29,12 @@ TEST(TagScan, WellFormedFieldTags) {
     std::size_t length;
     std::uint64_t value;
   } rows[] = {
-      {"<call:5>", TagParse::kTag, 8, 5},
-      {"<QSO_DATE:08:D>", TagParse::kTag, 15, 8},
-      {"<a1_:0>", TagParse::kTag, 7, 0},
-      {"<eor>", TagParse::kNotTag, 0, 0},
-      {"<:5>", TagParse::kNotTag, 0, 0},
-      {"<call:>", TagParse::kNotTag, 0, 0},
-      {"<call:5:>", TagParse::kNotTag, 0, 0},
-      {"<call:5:SS>", TagParse::kNotTag, 0, 0},
-      {"<call 5>", TagParse::kNotTag, 0, 0},
-      {"<call:5", TagParse::kIncomplete, 0, 0},
-      {"<call", TagParse::kIncomplete, 0, 0},
-      {"<call:5:S", TagParse::kIncomplete, 0, 0},
+      {"<call:5>", TagParse::kTag, 8, 5},     {"<QSO_DATE:08:D>", TagParse::kTag, 15, 8},
+      {"<a1_:0>", TagParse::kTag, 7, 0},      {"<eor>", TagParse::kNotTag, 0, 0},
+      {"<:5>", TagParse::kNotTag, 0, 0},      {"<call:>", TagParse::kNotTag, 0, 0},
+      {"<call:5:>", TagParse::kNotTag, 0, 0}, {"<call:5:SS>", TagParse::kNotTag, 0, 0},
+      {"<call 5>", TagParse::kNotTag, 0, 0},  {"<call:5", TagParse::kIncomplete, 0, 0},
+      {"<call", TagParse::kIncomplete, 0, 0}, {"<call:5:S", TagParse::kIncomplete, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -91,8 +86,12 @@ TagParse PlainParse(std::string_view text, std::size_t at, FieldTag& tag) {
 TEST(TagScan, FieldTagsReadAsThePlainGrammarSays) {
   std::mt19937 random(1616);
   const std::string alphabet = "<<:::>>>aZ_09 5\xC1\x1A";
-  const std::string shapes[] = {"<call:5>", "<qso_date:8>", "<comment:123>", "<a:1:S>",
-                                "<name_with_more_than_16:2>", "<x:00000000000000000001>"};
+  const std::string shapes[] = {"<call:5>",
+                                "<qso_date:8>",
+                                "<comment:123>",
+                                "<a:1:S>",
+                                "<name_with_more_than_16:2>",
+                                "<x:00000000000000000001>"};
   for (int round = 0; round < 200000; ++round) {
     std::string text;
     if (round % 2 == 0) text = shapes[random() % std::size(shapes)];
@@ -248,9 +247,9 @@ TEST(TagIndex, RandomEditsAgreeWithAFreshScan) {
 TEST(TagIndex, FindAnswersAsAComparisonOfTheTexts) {
   std::mt19937 random(31);
   const std::string alphabet = std::string("<<<>:aAb_1 S\xC1") + '\0';
-  const std::string tags[] = {"<",     "<a",     "<a:",       "<ab:",      "<eor>",   "<a_b",
-                              "<aaaa", "<1:",    "<b:1>",     "<aaaaaaa:", "<aaaaaaaa", "<a \xC1",
-                              "<ab<",  "<a:1>a", "<aaaaaaaaa"};
+  const std::string tags[] = {"<",         "<a",      "<a:",  "<ab:",   "<eor>",
+                              "<a_b",      "<aaaa",   "<1:",  "<b:1>",  "<aaaaaaa:",
+                              "<aaaaaaaa", "<a \xC1", "<ab<", "<a:1>a", "<aaaaaaaaa"};
   for (int round = 0; round < 20000; ++round) {
     std::string text(random() % 40, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
@@ -301,8 +300,9 @@ TEST(TagScan, FindEndTagFindsTheFirstEndTagInAnyCase) {
     const std::size_t from = text.empty() ? 0 : random() % text.size();
     const std::int64_t expected = SearchNoCase("<eor>", std::string_view(text).substr(from));
     SCOPED_TRACE(text);
-    ASSERT_EQ(FindEndTag(text, from),
-              expected == 0 ? std::string_view::npos : from + static_cast<std::size_t>(expected - 1));
+    ASSERT_EQ(FindEndTag(text, from), expected == 0
+                                          ? std::string_view::npos
+                                          : from + static_cast<std::size_t>(expected - 1));
   }
 }
 

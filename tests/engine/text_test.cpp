@@ -23,7 +23,8 @@ TEST(Text, SearchNoCaseFindsWhatAByteByByteLookFinds) {
   // Texts on both sides of the sixteen bytes read at once, with letters of both cases,
   // bytes that only bit 5 would fold, and patterns that start with a letter or not.
   const std::string alphabet = "vViIaA.< @`\xc4\xe4zZ";
-  const std::string patterns[] = {"v.", "via ", "khz", "freq=", "<eor>", "a", "@", "`", "\xe4", "V"};
+  const std::string patterns[] = {"v.", "via ", "khz", "freq=", "<eor>",
+                                  "a",  "@",    "`",   "\xe4",  "V"};
   std::mt19937 random(77);
   for (int round = 0; round < 20000; ++round) {
     std::string text(random() % 40, ' ');
@@ -32,7 +33,8 @@ TEST(Text, SearchNoCaseFindsWhatAByteByByteLookFinds) {
     std::int64_t expected = 0;
     for (std::size_t i = 0; expected == 0 && i + pattern.size() <= text.size(); ++i) {
       bool same = true;
-      for (std::size_t k = 0; k < pattern.size(); ++k) same = same && LowerChar(text[i + k]) == pattern[k];
+      for (std::size_t k = 0; k < pattern.size(); ++k)
+        same = same && LowerChar(text[i + k]) == pattern[k];
       if (same) expected = static_cast<std::int64_t>(i) + 1;
     }
     ASSERT_EQ(SearchNoCase(pattern, text), expected) << pattern << " in " << text;
@@ -65,8 +67,8 @@ TEST(Text, DeleteAndInsertIgnoreOutOfRangeArguments) {
     std::int64_t start, count;
     const char* expected;
   } deletes[] = {
-      {"middle", 2, 2, "adef"},     {"start below one", 0, 2, "abcdef"},
-      {"beyond", 7, 1, "abcdef"},   {"zero count", 3, 0, "abcdef"},
+      {"middle", 2, 2, "adef"},      {"start below one", 0, 2, "abcdef"},
+      {"beyond", 7, 1, "abcdef"},    {"zero count", 3, 0, "abcdef"},
       {"to the end", 5, 99, "abcd"},
   };
   for (const Row& row : deletes) {
@@ -96,10 +98,20 @@ TEST(Text, NumberConversionAcceptsWhatTheRulesAccept) {
     const char* text;
     std::int32_t value;
   } accepted[] = {
-      {"7", 7},         {"07", 7},          {" 7", 7},        {"+7", 7},
-      {"-12", -12},     {"$1F", 31},        {"x10", 16},      {"0X10", 16},
-      {"-$10", -16},    {"2147483647", 2147483647},          {"-2147483648", -2147483647 - 1},
-      {"$FFFFFFFF", -1}, {"0", 0},      {"X2A62A666", 711108198},
+      {"7", 7},
+      {"07", 7},
+      {" 7", 7},
+      {"+7", 7},
+      {"-12", -12},
+      {"$1F", 31},
+      {"x10", 16},
+      {"0X10", 16},
+      {"-$10", -16},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"$FFFFFFFF", -1},
+      {"0", 0},
+      {"X2A62A666", 711108198},
   };
   for (const Row& row : accepted) {
     SCOPED_TRACE(row.text);
@@ -108,8 +120,8 @@ TEST(Text, NumberConversionAcceptsWhatTheRulesAccept) {
 }
 
 TEST(Text, NumberConversionRefusesWithTheExactMessage) {
-  for (const char* text : {"7>", "7 ", "", ">", "+", "$", "0x", "2147483648", "1e3", "5:",
-                           "$100000000", "\t7", "- 7", "9ZZZZZZZZ"}) {
+  for (const char* text : {"7>", "7 ", "", ">", "+", "$", "0x", "2147483648", "1e3",
+                           "5:", "$100000000", "\t7", "- 7", "9ZZZZZZZZ"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(testing::ErrorOf([&] { (void)ConvertNumber(text); }),
               "'" + std::string(text) + "' is not a valid integer value");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-
 #include <string>
 #include <vector>
 
@@ -99,7 +98,8 @@ TEST(OperatorList, DeleteRemovesOnlyThatPosition) {
 
 TEST(OperatorList, AddAllOrdersAsAddingOneByOne) {
   std::mt19937 random(12);
-  const std::vector<std::string> calls = {"QX1A", "qx1a", "QX1", "qx1a/p", "QX10", "", "Q\xe4", "Qx1A"};
+  const std::vector<std::string> calls = {"QX1A", "qx1a", "QX1",   "qx1a/p",
+                                          "QX10", "",     "Q\xe4", "Qx1A"};
   for (int round = 0; round < 500; ++round) {
     OperatorList oneByOne;
     OperatorList atOnce;

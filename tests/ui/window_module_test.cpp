@@ -1,9 +1,8 @@
 // The program opens its window from a module it loads only then: the module must load with
 // every symbol resolved, and a program without it must say so rather than fail silently.
 #include <dlfcn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,9 +36,9 @@ TEST(WindowModule, ProgramWithoutArgumentsKeepsTheWindowOpen) {
   fs::remove_all(config);
   fs::create_directories(config);
   // Still running when the timeout ends it: the window came up and waits for the user.
-  const int status = RunShell("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= XDG_CONFIG_HOME='" +
-                              config.string() + "' timeout 3 '" QSOMEND_BINARY
-                              "' </dev/null >/dev/null 2>&1");
+  const int status =
+      RunShell("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= XDG_CONFIG_HOME='" + config.string() +
+               "' timeout 3 '" QSOMEND_BINARY "' </dev/null >/dev/null 2>&1");
   fs::remove_all(config);
   EXPECT_EQ(status, 124);
 }
