@@ -8,10 +8,9 @@
 
 #include "engine/conversion.h"
 #include "engine/file_system.h"
+#include "qsomend/version.h"
 
 namespace qsomend {
-
-inline constexpr char kVersionText[] = "qsomend 1.1.0";
 
 // Loads the operator settings the command line starts from: the settings file at path (empty:
 // the default one), or the initial settings when that file does not exist. Throws Error for a

@@ -10,10 +10,9 @@
 
 #include "engine/conversion.h"
 #include "engine/file_system.h"
+#include "qsomend/version.h"
 
 namespace qsomend {
-
-inline constexpr char kConverterLine[] = "Converted by QSOMEND version 1.1.0";
 
 inline constexpr char kNoDefaultOperatorMessage[] = "No default Operator call is set!";
 inline constexpr char kEmptyOperatorListMessage[] = "List of Operators is Empty!";

@@ -11,7 +11,6 @@ namespace qsomend {
 
 inline constexpr char kApplicationTitle[] = "QSOMEND";
 inline constexpr char kWindowCaption[] = "QSOMEND Conversion";
-inline constexpr char kVersionLine[] = "QSOMEND version " QSOMEND_VERSION;
 
 inline constexpr char kHighlightToDeleteMessage[] = "Highlight call to be deleted!";
 inline constexpr char kHighlightToSetDefaultMessage[] = "Highlight call to be set as default!";

@@ -13,7 +13,7 @@ int RunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("qsomend"));
   QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
-  QApplication::setApplicationVersion(QStringLiteral(QSOMEND_VERSION));
+  QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
   QApplication::setDesktopFileName(QStringLiteral("qsomend"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/qsomend/qsomend.svg")));
 

@@ -1,12 +1,14 @@
 #include "engine/run.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "qsomend/version.h"
 #include "tests/engine/expect_error.h"
 
 namespace qsomend {
@@ -27,11 +29,9 @@ class RecordingProgress final : public ProgressSink {
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("qsomend-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    std::string pattern = (fs::temp_directory_path() / "qsomend-run-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
     settings_.Operators = {"QX7OP", "QX9OP"};
     settings_.DefaultOperator = "QX7OP";
   }
@@ -83,11 +83,12 @@ TEST_F(RunTest, RoadOfOneRecord) {
   EXPECT_EQ(result.refusal, "");
   EXPECT_EQ(result.outputPath, Path("log_new.adi"));
   EXPECT_EQ(ReadFile(Path("log_new.adi")),
-            "ADIF export\r\n<adif_ver:3>1.0\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
-            "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 \r\n"
-            "   <band:3>20M <rst_sent:3>599 <rst_rcvd:3>599 <freq:6>14.070 \r\n"
-            "   <qsl_via:5>QX5MG <operator:5>QX9OP <comment:2>op \r\n"
-            "   <name:3>Jan <qth:8>Riverton <mode:5>PSK31 <eor>\r\n");
+            "ADIF export\r\n<adif_ver:3>1.0\r\n\r\n" + std::string(kConverterLine) +
+                "\r\n<eoh>\r\n"
+                "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 \r\n"
+                "   <band:3>20M <rst_sent:3>599 <rst_rcvd:3>599 <freq:6>14.070 \r\n"
+                "   <qsl_via:5>QX5MG <operator:5>QX9OP <comment:2>op \r\n"
+                "   <name:3>Jan <qth:8>Riverton <mode:5>PSK31 <eor>\r\n");
   EXPECT_EQ(result.counts.records, 1U);
   EXPECT_EQ(result.counts.frequency + result.counts.qslVia + result.counts.operators +
                 result.counts.names + result.counts.qths + result.counts.modes,
@@ -157,16 +158,18 @@ TEST_F(RunTest, HeaderCopy) {
     std::string output;
   } rows[] = {
       {"header lines kept, end tag on a line of its own", kHeader,
-       "ADIF export\r\n<adif_ver:3>1.0\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"},
+       "ADIF export\r\n<adif_ver:3>1.0\r\n\r\n" + std::string(kConverterLine) + "\r\n<eoh>\r\n"},
       {"text after eoh without < stays in the header", "x<eoh> y\r\n",
-       "x y\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"},
+       "x y\r\n" + std::string(kConverterLine) + "\r\n<eoh>\r\n"},
       {"a record on the header-end line starts the records", "<eoh><call:5>QX2AA\r\n<eor>\r\n",
-       "\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
-       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+       "\r\n" + std::string(kConverterLine) +
+           "\r\n<eoh>\r\n"
+           "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
       {"a log written on one line", "<adif_ver:3>1.0 <eoh> <call:5>QX2AA <eor> <call:5>QX3BB <eor>",
-       "<adif_ver:3>1.0  \r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
-       "<call:5>QX2AA \r\n   <eor> \r\n   \r\n   \r\n"
-       "<call:5>QX3BB \r\n   <eor>\r\n   \r\n   \r\n"},
+       "<adif_ver:3>1.0  \r\n" + std::string(kConverterLine) +
+           "\r\n<eoh>\r\n"
+           "<call:5>QX2AA \r\n   <eor> \r\n   \r\n   \r\n"
+           "<call:5>QX3BB \r\n   <eor>\r\n   \r\n   \r\n"},
   };
   settings_.UseOperatorField = false;
   for (const Row& row : rows) {
@@ -258,9 +261,10 @@ TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
   WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n");
   settings_.UseOperatorField = false;
   (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
-  EXPECT_EQ(ReadFile(Path("log_new.adi")),
-            "ADIF export\r\n<adif_ver:3>1.0\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
-            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+  EXPECT_EQ(ReadFile(Path("log_new.adi")), "ADIF export\r\n<adif_ver:3>1.0\r\n\r\n" +
+                                               std::string(kConverterLine) +
+                                               "\r\n<eoh>\r\n"
+                                               "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
 }
 
 TEST_F(RunTest, OutputPathCanBeGiven) {

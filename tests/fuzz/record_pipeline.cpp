@@ -21,6 +21,7 @@
 
 #include "engine/error.h"
 #include "engine/run.h"
+#include "qsomend/version.h"
 #include "tests/support/memory_file_system.h"
 
 namespace {
@@ -94,7 +95,7 @@ Expectation Expect(std::string_view source, bool operatorField) {
     e.refused = true;
     return e;
   }
-  e.header += "Converted by QSOMEND version 1.1.0\r\n<eoh>\r\n";
+  e.header += std::string(kConverterLine) + "\r\n<eoh>\r\n";
   // A record ends at each "<eor>"; a line cannot hold half of one.
   std::size_t lastEnd = std::string::npos;
   for (std::size_t eor = FindNoCase(body, "<eor>"); eor != std::string::npos;

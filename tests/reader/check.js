@@ -11,9 +11,18 @@
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { AdifParser } = require('adif-parser-ts');
 
-const converterLine = 'Converted by QSOMEND version 1.1.0';
+// Exit status 77 tells ctest the check was skipped: the parser is installed by ./test (npm ci
+// here), and a plain build may not have it.
+let AdifParser;
+try {
+  ({ AdifParser } = require('adif-parser-ts'));
+} catch (error) {
+  console.log('skipped: adif-parser-ts is not installed (run npm ci in tests/reader)');
+  process.exit(77);
+}
+
+const converterLine = `Converted by QSOMEND version ${process.env.QSOMEND_VERSION}`;
 let failures = 0;
 
 function fail(where, message) {

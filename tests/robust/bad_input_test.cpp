@@ -7,6 +7,7 @@
 
 #include "engine/error.h"
 #include "engine/run.h"
+#include "qsomend/version.h"
 #include "tests/support/adif_reader.h"
 #include "tests/support/memory_file_system.h"
 
@@ -200,9 +201,8 @@ TEST(BadInput, HeaderLinesSurviveReadBoundaries) {
   settings.UseOperatorField = false;
   (void)RunConversion(conversion, {"/logs/log.adi", ""}, settings, progress, files);
   const std::string output = files.Contents("/logs/log_new.adi").value_or("");
-  const std::string expected = first + "\r\n" + second +
-                               "\r\n<adif_ver:5>3.1.0\r\n\r\n"
-                               "Converted by QSOMEND version 1.1.0\r\n<eoh>\r\n";
+  const std::string expected = first + "\r\n" + second + "\r\n<adif_ver:5>3.1.0\r\n\r\n" +
+                               std::string(kConverterLine) + "\r\n<eoh>\r\n";
   EXPECT_TRUE(output.compare(0, expected.size(), expected) == 0)
       << "output starts: " << Printable(output.substr(0, 80))
       << " ... and at the header's end: " << Printable(output.substr(262100, 120));

@@ -4,6 +4,8 @@
 #include <optional>
 #include <random>
 
+#include "qsomend/version.h"
+
 namespace qsomend::testing {
 namespace {
 
@@ -229,7 +231,7 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
   const bool recordOnHeaderLine = random.Chance(15);
   const std::string beforeEoh = random.Chance(20) ? "end of header " : "";
   log.bytes += beforeEoh + eoh;
-  log.expectedHeader = headerLines + beforeEoh + "\r\nConverted by QSOMEND version 1.1.0\r\n";
+  log.expectedHeader = headerLines + beforeEoh + "\r\n" + std::string(kConverterLine) + "\r\n";
   if (!recordOnHeaderLine) log.bytes += LineEnd(random, lineStyle);
 
   std::string band;  // the band text in effect, carried from record to record
