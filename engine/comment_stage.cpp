@@ -1,54 +1,51 @@
 // The comment stage: reads the band, takes the comment out of the record, lets the frequency,
 // QSL manager and operator steps move what they recognise into fields of their own, and
 // writes what is left back, trimmed, as the record's last comment field.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
-namespace qsomend::steps {
+namespace qsomend {
+namespace {
 
-void ReadBand(Conversion& conversion, RecordEditor& record) {
-  if (const std::int64_t p = record.FindTag("<band:"); p != 0) {
-    const FieldLength band = record.ReadFieldLengthOneDigit("<band:", p);
-    conversion.BandText = record.Read(p + 8, band.length - 1);
+constexpr std::string_view kBandTag = "<band:";
+constexpr std::string_view kCommentTag = "<comment:";
+
+// BandText: the band value without its last character ("20M" gives "20").
+void ReadBand(Conversion& conversion) {
+  const Record& record = conversion.RecordText;
+  const std::int64_t p = record.FindTag(kBandTag);
+  if (p == 0) return;
+  if (const auto band = ReadUsableLength(conversion, p, kBandTag, LengthForm::kOneDigit)) {
+    conversion.BandText = record.FieldValue(p, kBandTag, {band->digits, band->length - 1});
   }
 }
 
-void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings,
-                    bool readBand) {
+}  // namespace
+
+void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
+  Record& record = conversion.RecordText;
   std::string& comment = conversion.CommentText;
   conversion.WorkText.clear();
-
-  if (readBand) ReadBand(conversion, record);
+  ReadBand(conversion);
 
   comment.clear();
-  if (const std::int64_t p = record.FindTag("<comment:"); p != 0) {
-    // A field whose length cannot be read safely stays where it is, as if absent.
-    if (const auto length = record.ReadFieldLengthOneOrTwo("<comment:", p)) {
-      comment = record.FieldValue("<comment:", p, *length);
-      record.RemoveField("<comment:", p, *length);
+  if (const std::int64_t p = record.FindTag(kCommentTag); p != 0) {
+    if (const auto length =
+            ReadUsableLength(conversion, p, kCommentTag, LengthForm::kOneOrTwoDigits)) {
+      comment = record.FieldValue(p, kCommentTag, *length);
+      record.RemoveField(p, kCommentTag, *length);
       if (!comment.empty()) comment += ' ';
-      ExtractFrequency(conversion, record);
+      ExtractFrequency(conversion);
     }
   }
 
-  ExtractQslManager(conversion, record);
+  ExtractQslManager(conversion);
   comment += ' ';
-  AddOperatorFields(conversion, record, settings);
+  AddOperatorFields(conversion, settings);
 
   if (const std::int64_t f = SearchNoCase("freq=", comment); f != 0) Delete(comment, f, 5);
-  const auto first = comment.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    comment.clear();
-  } else {
-    comment.erase(comment.find_last_not_of(' ') + 1);
-    comment.erase(0, first);
-  }
-
-  if (!comment.empty()) {
-    conversion.WorkText.swap(comment);
-    record.AppendNewField("comment", conversion.WorkText, comment);
-  }
+  comment = TrimSpaces(comment);
+  if (!comment.empty()) record.AppendField(FieldText("comment", comment));
 }
 
-}  // namespace qsomend::steps
+}  // namespace qsomend

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/record.h"
+
 namespace qsomend {
 
 // What the operator step needs of the window or the command line, read-only.
@@ -28,11 +30,15 @@ struct RunCounts {
   std::uint64_t modes = 0;
   std::uint64_t passedThrough = 0;  // records written as they stood: a value ran into "<eor>"
   bool unterminatedCopied = false;  // a last record without "<eor>" was copied unconverted
+  // Fields left as they stood because their length could not be used, and where the first few
+  // stand ("line 12: comment length '5:S'").
+  std::uint64_t unusableLengths = 0;
+  std::vector<std::string> unusableLengthPlaces;
 };
 
 class Conversion {
  public:
-  std::string RecordText;
+  Record RecordText;
   std::string BandText;
   std::string CommentText;
   std::string WorkText;

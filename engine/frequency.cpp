@@ -5,9 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
 #include "engine/transforms.h"
 
 namespace qsomend {
@@ -96,7 +94,7 @@ bool IsPlainFrequency(std::string_view text) {
 // Deletes length characters at the first occurrence of piece that has no digit in front.
 void DeleteStandalone(std::string& comment, std::string_view piece) {
   std::int64_t at = Search(piece, comment);
-  while (at != 0 && DigitAt(comment, at - 1)) at = SearchFrom(piece, comment, at + 1);
+  while (at != 0 && DigitAt(comment, at - 1)) at = Search(piece, comment, at + 1);
   if (at != 0) Delete(comment, at, static_cast<std::int64_t>(piece.size()));
 }
 
@@ -185,9 +183,7 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) 
   }
 }
 
-namespace steps {
-
-void ExtractFrequency(Conversion& conversion, RecordEditor& record) {
+void ExtractFrequency(Conversion& conversion) {
   if (SearchNoCase("khz", conversion.CommentText) != 0) {
     TakeKhzForm(conversion);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {
@@ -196,12 +192,10 @@ void ExtractFrequency(Conversion& conversion, RecordEditor& record) {
     CheckFrequencyDigits(conversion);
     RemoveFrequencyFromComment(conversion, row->mhzDigits);
   }
-  if (!conversion.WorkText.empty()) {
-    const std::string frequency = conversion.WorkText;
-    record.AppendNewField("freq", frequency, conversion.WorkText);
-    ++conversion.Counts.frequency;
-  }
+  if (conversion.WorkText.empty()) return;
+  conversion.WorkText = FieldText("freq", conversion.WorkText);
+  conversion.RecordText.AppendField(conversion.WorkText);
+  ++conversion.Counts.frequency;
 }
 
-}  // namespace steps
 }  // namespace qsomend

@@ -1,20 +1,22 @@
 // Mode normalization: DX4WIN's PSK and PSK3 become the standard mode PSK31.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
-namespace qsomend::steps {
+namespace qsomend {
 
-void ProcessMode(Conversion& conversion, RecordEditor& record) {
-  const std::int64_t p = record.FindTag("<mode:");
+void ProcessMode(Conversion& conversion) {
+  constexpr std::string_view kModeTag = "<mode:";
+  Record& record = conversion.RecordText;
+  const std::int64_t p = record.FindTag(kModeTag);
   if (p == 0) return;
-  const FieldLength length = record.ReadFieldLengthOneDigit("<mode:", p);
-  const std::string_view value = record.Read(p + 8, length.length);
+  const auto length = ReadUsableLength(conversion, p, kModeTag, LengthForm::kOneDigit);
+  if (!length) return;
+  const std::string_view value = record.FieldValue(p, kModeTag, *length);
   if (!EqualsNoCase(value, "psk") && !EqualsNoCase(value, "psk3")) return;
-  record.RemoveField("<mode:", p, length);
+  record.RemoveField(p, kModeTag, *length);
   // Unlike an appended field, no space is put in front of "<eor>".
   record.Insert("<mode:5>PSK31 ", record.FindTag("<eor>"));
   ++conversion.Counts.modes;
 }
 
-}  // namespace qsomend::steps
+}  // namespace qsomend

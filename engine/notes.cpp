@@ -1,24 +1,23 @@
 // Notes split: DX4WIN's notes field holds the name and the QTH of the station worked.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
-namespace qsomend::steps {
+namespace qsomend {
 
-void ProcessNotes(Conversion& conversion, RecordEditor& record) {
-  const std::int64_t p = record.FindTag("<notes:");
+void ProcessNotes(Conversion& conversion) {
+  constexpr std::string_view kNotesTag = "<notes:";
+  Record& record = conversion.RecordText;
+  const std::int64_t p = record.FindTag(kNotesTag);
   if (p == 0) return;
-  const auto length = record.ReadFieldLengthOneOrTwo("<notes:", p);
-  if (!length) return;  // left untouched, as if absent
-  // Kept apart from the record, which the removal below changes; reused, so that long notes
-  // cost no allocation per record.
-  thread_local std::string value;
-  value.assign(record.FieldValue("<notes:", p, *length));
+  const auto length = ReadUsableLength(conversion, p, kNotesTag, LengthForm::kOneOrTwoDigits);
+  if (!length) return;
+  // Kept apart from the record, which the removal below changes.
+  const std::string value(record.FieldValue(p, kNotesTag, *length));
 
   // The separator is chosen by kind: a comma anywhere wins over "|", which wins over a space.
-  std::string_view name = value;
-  std::string_view qth;
   const std::string_view whole = value;
+  std::string_view name = whole;
+  std::string_view qth;
   const char separator = whole.find(',') != std::string_view::npos   ? ','
                          : whole.find('|') != std::string_view::npos ? '|'
                                                                      : ' ';
@@ -31,15 +30,15 @@ void ProcessNotes(Conversion& conversion, RecordEditor& record) {
     }
   }
 
-  record.RemoveField("<notes:", p, *length);
+  record.RemoveField(p, kNotesTag, *length);
   if (!name.empty()) {
-    record.AppendNewField("name", name, conversion.WorkText);
+    record.AppendField(FieldText("name", name));
     ++conversion.Counts.names;
   }
   if (!qth.empty()) {
-    record.AppendNewField("qth", qth, conversion.WorkText);
+    record.AppendField(FieldText("qth", qth));
     ++conversion.Counts.qths;
   }
 }
 
-}  // namespace qsomend::steps
+}  // namespace qsomend

@@ -1,28 +1,24 @@
 // Operator fields: calls of the operator list found in the comment become operator fields;
 // a record left without any operator field gets the default operator when asked for.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
 namespace qsomend {
 namespace {
 
-void AddOperator(Conversion& conversion, RecordEditor& record, std::string_view call) {
-  record.AppendNewField("operator", call, conversion.WorkText);
+void AddOperator(Conversion& conversion, std::string_view call) {
+  conversion.RecordText.AppendField(FieldText("operator", call));
   ++conversion.Counts.operators;
 }
 
 }  // namespace
 
-namespace steps {
-
-void AddOperatorFields(Conversion& conversion, RecordEditor& record,
-                       const OperatorSettings& settings) {
+void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings) {
   if (!settings.UseOperatorField) return;
   std::string& comment = conversion.CommentText;
 
   if (comment == " ") {
-    if (settings.UseDefaultOperator) AddOperator(conversion, record, settings.DefaultOperator);
+    if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
     return;
   }
 
@@ -34,12 +30,11 @@ void AddOperatorFields(Conversion& conversion, RecordEditor& record,
     if (next != " " && next != "," && next != "|") continue;
     if (settings.UseDefaultOperator && call == settings.DefaultOperator) continue;
     Delete(comment, at, static_cast<std::int64_t>(call.size()));
-    AddOperator(conversion, record, call);
+    AddOperator(conversion, call);
   }
 
-  if (record.FindTag("<operator") != 0) return;
-  if (settings.UseDefaultOperator) AddOperator(conversion, record, settings.DefaultOperator);
+  if (conversion.RecordText.FindTag("<operator") != 0) return;
+  if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
 }
 
-}  // namespace steps
 }  // namespace qsomend

@@ -1,7 +1,6 @@
 // QSL manager extraction: the call after "v." or "via " in the comment becomes a QSL-via field.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
 namespace qsomend {
 namespace {
@@ -31,9 +30,7 @@ void DeleteQslWord(std::string& comment) {
 
 }  // namespace
 
-namespace steps {
-
-void ExtractQslManager(Conversion& conversion, RecordEditor& record) {
+void ExtractQslManager(Conversion& conversion) {
   std::string& comment = conversion.CommentText;
   if (comment.empty()) return;
 
@@ -59,9 +56,8 @@ void ExtractQslManager(Conversion& conversion, RecordEditor& record) {
   const std::string field = FieldText("qsl_via", call);
   Delete(comment, p, m + static_cast<std::int64_t>(call.size()));
   DeleteQslWord(comment);
-  record.AppendField(field);
+  conversion.RecordText.AppendField(field);
   ++conversion.Counts.qslVia;
 }
 
-}  // namespace steps
 }  // namespace qsomend

@@ -8,14 +8,45 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "engine/tag_index.h"
+#include "engine/file_system.h"
+#include "engine/record.h"
 
 namespace qsomend {
 
-// Appends the four lines, each ending in CR LF, to out and empties recordText.
-void WriteRecord(std::string& recordText, std::string& out);
-// The same for a record text whose index is at hand; the text is left as it is.
-void WriteRecord(std::string_view recordText, const TagIndex& index, std::string& out);
+// The output's bytes on their way to the file, handed over a megabyte at a time, so that
+// neither a large log nor a large record is ever held whole.
+class OutputBuffer {
+ public:
+  // Without a file the bytes stay here (for tests and callers that want them).
+  explicit OutputBuffer(OutputFile* file = nullptr);
+  void Append(std::string_view bytes);
+  // bytes followed by CR LF.
+  void AppendLine(std::string_view bytes);
+  // Hands what is gathered to the file.
+  void Flush();
+  [[nodiscard]] const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  OutputFile* file_;
+};
+
+class RecordWriter {
+ public:
+  // Appends the four lines, each ending in CR LF, and empties the record.
+  void WriteRecord(Record& recordText, OutputBuffer& out);
+
+ private:
+  // Spaces left out in front of a "<": the run that ends at at keeps its last space.
+  struct Drop {
+    std::size_t at;
+    std::size_t from;
+    std::size_t count;
+  };
+  std::vector<Drop> drops_;  // kept from record to record
+};
 
 }  // namespace qsomend

@@ -1,178 +1,226 @@
 // The conversion run: checks, header copy, record loop, atomic replacement of the output.
 //
-// Records are gathered from the source's lines: each line is added after one space (or,
-// inside a value still owed bytes, after its own line-end bytes), and a record text ends at
-// its first "<eor>". Gathered records are converted by RecordWorkers, on other cores where
-// the machine has them. Memory stays bounded by the largest record, never by the file.
+// Records are gathered from the source's lines: each line is added after one space (or, inside
+// a value still owed bytes, after its own line-end bytes), and a record text ends at its first
+// "<eor>" and what follows it on that line up to the next "<". Lines arrive in pieces, so
+// memory follows the largest record, never a long line or the file.
 #include "engine/run.h"
-
-#include <thread>
 
 #include "engine/error.h"
 #include "engine/line_reader.h"
-#include "engine/record_workers.h"
 #include "engine/record_writer.h"
-#include "engine/source_scan.h"
-#include "engine/tag_index.h"
-#include "engine/tag_scan.h"
 #include "engine/text.h"
+#include "engine/transforms.h"
 
 namespace qsomend {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::size_t kFlushSize = 1 << 20;
-constexpr std::uint64_t kProgressStep = 1 << 16;
+constexpr std::string_view kHeaderEnd = "<eoh>";
+constexpr std::string_view kEndTag = "<eor>";
+constexpr std::int64_t kProgressEvery = 4096;  // lines
 
-std::size_t FindNoCase(std::string_view text, std::string_view lowerPattern) {
-  const std::int64_t found = SearchNoCase(lowerPattern, text);
-  return found == 0 ? std::string_view::npos : static_cast<std::size_t>(found - 1);
+// Where the first tag (lower case) ends in before + piece, counted from the start of piece;
+// npos when it is not there. before is what precedes piece on its line (only its last bytes
+// matter): a tag can be cut apart by the pieces a line comes in.
+std::size_t EndOfFirst(std::string_view tag, std::string_view before, std::string_view piece) {
+  for (std::size_t k = std::min(before.size(), tag.size() - 1); k > 0; --k) {
+    if (StartsWithNoCase(before, before.size() - k, tag.substr(0, k)) &&
+        StartsWithNoCase(piece, 0, tag.substr(k))) {
+      return tag.size() - k;
+    }
+  }
+  const std::int64_t at = SearchNoCase(tag, piece);
+  return at == 0 ? std::string_view::npos : static_cast<std::size_t>(at - 1) + tag.size();
+}
+
+// Lines as a whole-file line list counts them, for the progress maximum: CR, LF and CR LF end
+// a line, a last line without an end counts, and a NUL ends the text.
+std::int64_t CountLines(InputFile& file) {
+  std::vector<char> buffer(std::size_t{1} << 16);
+  std::int64_t lines = 0;
+  bool previousCr = false;
+  bool open = false;  // characters since the last line end
+  for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) {
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = buffer[i];
+      if (c == '\0') return lines + (open ? 1 : 0);
+      if (c == '\n' && previousCr) {
+        previousCr = false;
+        continue;
+      }
+      previousCr = c == '\r';
+      if (c == '\r' || c == '\n') {
+        ++lines;
+        open = false;
+      } else {
+        open = true;
+      }
+    }
+  }
+  return lines + (open ? 1 : 0);
 }
 
 class Run {
  public:
-  Run(Conversion& conversion, const OperatorSettings& settings, OutputFile& output,
-      ProgressSink& progress, unsigned workers, std::size_t batchBytes)
+  Run(Conversion& conversion, const OperatorSettings& settings, LineReader& reader,
+      OutputBuffer& out, ProgressSink& progress)
       : conversion_(conversion),
-        output_(output),
-        progress_(progress),
-        batchBytes_(batchBytes),
-        workers_(settings, workers, batchBytes, conversion.BandText),
-        write_([this](std::string_view bytes) {
-          Finish();
-          output_.Write(bytes);
-        }) {
-    buffer_.reserve(kFlushSize + (1 << 16));
-  }
+        settings_(settings),
+        reader_(reader),
+        out_(out),
+        progress_(progress) {}
 
-  void CopyHeader(LineReader& reader) {
-    for (;;) {
-      const std::string_view line = reader.ReadLine();
-      const std::size_t end = FindNoCase(line, "<eoh>");
+  // Copies the header lines up to the one that holds "<eoh>"; its text in front of the tag,
+  // and after it up to the first "<", ends the header, and the records begin at that "<".
+  // False when the input ends before any "<eoh>".
+  bool CopyHeader() {
+    std::string held;  // the end of the current line, held back: "<eoh>" may be cut apart
+    std::string_view piece;
+    while (reader_.ReadPiece(piece)) {
+      if (atLineStart_) ++line_;
+      atLineStart_ = reader_.LineEnded();
+      const std::size_t end = EndOfFirst(kHeaderEnd, held, piece);
       if (end == std::string_view::npos) {
-        Put(line);
-        // The source was checked for a header end; one that vanished since is no header.
-        if (reader.AtEnd()) throw Error(kNoHeaderEndMessage);
+        held.append(piece);
+        if (atLineStart_) {
+          out_.AppendLine(held);
+          held.clear();
+        } else if (held.size() >= kHeaderEnd.size()) {
+          // Only the last bytes can still be the start of the tag.
+          const std::size_t keep = kHeaderEnd.size() - 1;
+          out_.Append(std::string_view(held).substr(0, held.size() - keep));
+          held.erase(0, held.size() - keep);
+        }
         continue;
       }
-      std::string rest(line.substr(0, end));
-      const std::string_view after = line.substr(end + 5);
-      // A record that starts on the header-end line belongs to the records, not the header.
-      const std::size_t lt = after.find('<');
-      rest.append(after.substr(0, lt));
-      Put(rest);
-      Put(kConverterLine);
-      Put("<eoh>");
-      conversion_.RecordText.clear();
-      if (lt != std::string_view::npos) Feed(after.substr(lt), reader.LineEnd());
-      return;
-    }
-  }
-
-  void RecordLoop(LineReader& reader) {
-    progress_.SetVisible(true);
-    std::int64_t lines = 0;
-    std::uint64_t reported = 0;
-    do {
-      const std::string_view line = reader.ReadLine();
-      ++lines;
-      if (reader.Consumed() - reported >= kProgressStep) {
-        reported = reader.Consumed();
-        progress_.SetPosition(lines);
-      }
-      Feed(line, reader.LineEnd());
-    } while (!reader.AtEnd());
-    progress_.SetPosition(lines);
-    workers_.Collect(write_, conversion_.Counts, true);
-    conversion_.BandText = workers_.Band();
-
-    // A last record cut short keeps its text when it holds a field at all.
-    std::string& record = conversion_.RecordText;
-    if (record.find('<') != std::string::npos) {
-      conversion_.Counts.unterminatedCopied = true;
-      Write();
-    }
-    record.clear();
-  }
-
-  void Finish() {
-    if (!buffer_.empty()) output_.Write(buffer_);
-    buffer_.clear();
-  }
-
-  [[nodiscard]] const std::string& Band() const { return workers_.Band(); }
-
- private:
-  void Put(std::string_view line) {
-    buffer_.append(line);
-    buffer_.append(kCrLf);
-    if (buffer_.size() >= kFlushSize) Finish();
-  }
-
-  // Adds one source line (or the part of one that starts a record) to the record text and
-  // converts every record that ends on it.
-  void Feed(std::string_view line, std::string_view lineEnd) {
-    std::string& record = conversion_.RecordText;
-    std::size_t from = 0;
-    for (;;) {
-      if (record.empty()) {
-        record += ' ';
-        index_.Reset();
+      // held + piece up to the tag stays in the header; so does what follows it up to a "<".
+      if (end >= kHeaderEnd.size()) {
+        out_.Append(held);
+        out_.Append(piece.substr(0, end - kHeaderEnd.size()));
       } else {
-        index_.Extend(record);
-        // A line break inside a declared value is part of the value.
-        if (index_.InsideValue() && !previousEnd_.empty()) {
-          record += previousEnd_;
-        } else {
-          record += ' ';
+        out_.Append(std::string_view(held).substr(0, held.size() - (kHeaderEnd.size() - end)));
+      }
+      piece.remove_prefix(end);
+      for (;;) {
+        const std::size_t lt = piece.find('<');
+        out_.Append(piece.substr(0, lt));
+        if (lt != std::string_view::npos) {
+          EndHeader();
+          Take(piece.substr(lt));
+          break;
+        }
+        if (reader_.LineEnded() || !reader_.ReadPiece(piece)) {
+          EndHeader();
+          break;
         }
       }
-      const std::size_t eor = FindEndTag(line, from);
-      if (eor == std::string_view::npos) {
-        record.append(line.substr(from));
-        break;
-      }
-      // A record text ends at its first "<eor>"; a "<" after it starts the next record.
-      const std::size_t next = line.find('<', eor + 5);
-      const std::size_t end = record.size() + (eor - from);
-      record.append(line.substr(from, next == std::string_view::npos ? next : next - from));
-      Convert(end);
-      if (next == std::string_view::npos) break;
-      from = next;
+      if (reader_.LineEnded()) LineEnded();
+      return true;
     }
-    previousEnd_ = lineEnd;
+    return false;
   }
 
-  void Convert(std::size_t end) {
-    // A record larger than a batch is not copied around: it is converted here, in its turn.
-    if (conversion_.RecordText.size() >= batchBytes_) {
-      workers_.ConvertAlone(conversion_.RecordText, end, index_, write_, conversion_.Counts);
-      conversion_.RecordText.clear();
-      return;
+  void RecordLoop() {
+    progress_.SetVisible(true);
+    std::string_view piece;
+    while (reader_.ReadPiece(piece)) {
+      if (atLineStart_) {
+        ++line_;
+        if (++loopLines_ % kProgressEvery == 0) progress_.SetPosition(loopLines_);
+      }
+      atLineStart_ = false;
+      Take(piece);
+      if (reader_.LineEnded()) LineEnded();
     }
-    const bool closed = workers_.Add(conversion_.RecordText, end, index_);
-    conversion_.RecordText.clear();
-    if (closed) workers_.Collect(write_, conversion_.Counts, false);
+    progress_.SetPosition(loopLines_);
+
+    Record& record = conversion_.RecordText;
+    if (closing_) {
+      EndRecord();
+    } else if (record.Text().find('<') != std::string::npos) {
+      // A last record cut short keeps its text when it holds a field at all.
+      conversion_.Counts.unterminatedCopied = true;
+      record.Finish();
+      Write();
+    }
+    record.Clear();
+  }
+
+ private:
+  void EndHeader() {
+    out_.AppendLine({});
+    out_.AppendLine(kConverterLine);
+    out_.AppendLine(kHeaderEnd);
+  }
+
+  // A piece of the current line.
+  void Take(std::string_view piece) {
+    Record& record = conversion_.RecordText;
+    for (;;) {
+      if (record.Empty() || startLine_) {
+        record.StartLine(previousEnd_, line_);
+        lineStart_ = record.Text().size();
+        startLine_ = false;
+      }
+      if (!closing_) {
+        const std::size_t end =
+            EndOfFirst(kEndTag, std::string_view(record.Text()).substr(lineStart_), piece);
+        if (end == std::string_view::npos) {
+          record.Append(piece);
+          return;
+        }
+        record.Append(piece.substr(0, end));
+        piece.remove_prefix(end);
+        closing_ = true;
+      }
+      // The rest of the line up to the next "<" belongs to the record; that "<" starts the next.
+      const std::size_t lt = piece.find('<');
+      record.Append(piece.substr(0, lt));
+      if (lt == std::string_view::npos) return;
+      EndRecord();
+      piece.remove_prefix(lt);
+    }
+  }
+
+  void LineEnded() {
+    if (closing_) EndRecord();
+    previousEnd_ = reader_.LineEnd();
+    startLine_ = true;
+    atLineStart_ = true;
+  }
+
+  void EndRecord() {
+    closing_ = false;
+    Record& record = conversion_.RecordText;
+    record.Finish();
+    if (record.Sound()) {
+      ProcessComment(conversion_, settings_);
+      ProcessNotes(conversion_);
+      ProcessMode(conversion_);
+    } else {
+      ++conversion_.Counts.passedThrough;
+    }
+    Write();
   }
 
   void Write() {
-    // The index followed the text as it was gathered: finish it rather than scan it again.
-    index_.Finish(conversion_.RecordText);
-    WriteRecord(conversion_.RecordText, index_, buffer_);
-    conversion_.RecordText.clear();
+    writer_.WriteRecord(conversion_.RecordText, out_);
     ++conversion_.Counts.records;
-    if (buffer_.size() >= kFlushSize) Finish();
   }
 
   Conversion& conversion_;
-  OutputFile& output_;
+  const OperatorSettings& settings_;
+  LineReader& reader_;
+  OutputBuffer& out_;
   ProgressSink& progress_;
-  std::size_t batchBytes_;
-  RecordWorkers workers_;
-  std::function<void(std::string_view)> write_;
-  std::string buffer_;
-  TagIndex index_;                // follows the record being gathered
-  std::string_view previousEnd_;  // always one of the reader's static line ends
+  RecordWriter writer_;
+  std::int64_t line_ = 0;       // source lines begun, the header's included
+  std::int64_t loopLines_ = 0;  // lines the record loop has begun
+  bool atLineStart_ = true;     // the next piece begins a line
+  bool startLine_ = false;      // the record text takes a line break before the next piece
+  std::string_view previousEnd_;  // the bytes that ended the line before
+  std::size_t lineStart_ = 0;   // where the current line's bytes begin in the record text
+  bool closing_ = false;        // the record's "<eor>" is in: the rest of its line follows
 };
 
 }  // namespace
@@ -216,18 +264,13 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   }
   result.outputPath = request.outputPath.empty() ? DeriveOutputPath(source) : request.outputPath;
 
-  SourceScan scan;
-  try {
-    const auto input = files.OpenRead(source);
-    scan = ScanSource(*input, progress.Shown());
-  } catch (const Error&) {
-    throw Error("Cannot open file " + source);
+  if (progress.Shown()) {
+    try {
+      progress.SetMaximum(CountLines(*files.OpenRead(source)));
+    } catch (const Error&) {
+      throw Error("Cannot open file " + source);
+    }
   }
-  if (!scan.hasHeaderEnd) {
-    result.refusal = kNoHeaderEndMessage;
-    return result;
-  }
-  progress.SetMaximum(scan.lineCount);
 
   conversion.Counts = {};
   const auto input = files.OpenRead(source);
@@ -235,29 +278,23 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   const auto output = files.CreateTemporary(result.outputPath, temporary);
   try {
     LineReader reader(*input);
-    const unsigned cores = std::thread::hardware_concurrency();
-    // The reading thread converts batches too whenever it is ahead: one worker fewer than
-    // cores keeps every core busy without threads taking turns on one.
-    const unsigned workers = request.workers >= 0 ? static_cast<unsigned>(request.workers)
-                             : cores > 1          ? cores - 1
-                                                  : 0;
-    Run run(conversion, settings, *output, progress, workers, request.batchBytes);
-    try {
-      run.CopyHeader(reader);
-      run.RecordLoop(reader);
-      run.Finish();
-    } catch (...) {
-      // The band carries on to the next run as it stood at the failing record.
-      conversion.BandText = run.Band();
-      throw;
+    OutputBuffer out(output.get());
+    Run run(conversion, settings, reader, out, progress);
+    if (!run.CopyHeader()) {
+      result.refusal = kNoHeaderEndMessage;
+      output->CloseUnsynced();
+      files.Remove(temporary);
+      return result;
     }
+    run.RecordLoop();
+    out.Flush();
     // The output can always be made again from the source, which is never written: waiting
     // for the disk here would double the time of a large conversion.
     output->CloseUnsynced();
     files.Rename(temporary, result.outputPath);
   } catch (...) {
     files.Remove(temporary);
-    conversion.RecordText.clear();
+    conversion.RecordText.Clear();
     progress.SetVisible(false);
     throw;
   }

@@ -49,11 +49,6 @@ class NoProgress final : public ProgressSink {
 struct RunRequest {
   std::string sourcePath;
   std::string outputPath;  // empty: DeriveOutputPath(sourcePath)
-  // Threads converting records besides the one reading them, which converts when it is
-  // ahead: -1 one per core of the machine but one (none on a single core), 0 none. The output
-  // is the same either way.
-  int workers = -1;
-  std::size_t batchBytes = 256 * 1024;  // record text handed to a worker at a time
 };
 
 struct RunResult {

@@ -1,7 +1,7 @@
-// The per-record transformations, run in this order for every record: ProcessComment (which
-// runs ExtractFrequency, ExtractQslManager and AddOperatorFields), ProcessNotes, ProcessMode.
-// Each edits conversion.RecordText in place and throws Error only for a length the number
-// conversion refuses.
+// The per-record transformations, run in this order on every sound record: ProcessComment
+// (which runs ExtractFrequency, ExtractQslManager and AddOperatorFields), ProcessNotes,
+// ProcessMode. Each edits conversion.RecordText in place. A field whose length cannot be read
+// is left as it stands, as if the record had none, and noted in the counts.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,10 @@ void ProcessMode(Conversion& conversion);
 void NormalizeSeparator(Conversion& conversion);
 void CheckFrequencyDigits(Conversion& conversion);
 void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits);
+
+// Reads the length of the field found at p for tag; when it cannot be used, notes the field in
+// the counts as left where it stands and gives nothing.
+[[nodiscard]] std::optional<FieldLength> ReadUsableLength(Conversion& conversion, std::int64_t p,
+                                                          std::string_view tag, LengthForm form);
 
 }  // namespace qsomend
