@@ -80,17 +80,10 @@ void SaveSettings(const Settings& settings, const std::string& path, FileSystem&
   for (const std::string& call : settings.Operators.Entries()) text.append(call).append(kLineEnd);
 
   files.MakeFolders(FolderOf(path));
-  std::string tempPath;
-  std::unique_ptr<OutputFile> file = files.CreateTemporary(path, tempPath);
-  try {
-    file->Write(text);
-    file->Close();
-    files.Rename(tempPath, path);
-  } catch (...) {
-    file.reset();
-    files.Remove(tempPath);
-    throw;
-  }
+  // Replaced in one step, and on the disk before: a failed save leaves the old file whole.
+  const std::unique_ptr<OutputFile> file = files.CreateOutput(path, {0666, true});
+  file->Write(text);
+  file->Commit();
 }
 
 OperatorSettings ReadOperatorSettings(const std::string& path, FileSystem& files) {

@@ -7,7 +7,7 @@
 //   QX7OP         the operators, one a line, in list order
 //
 // Lines are written with CR LF; in reading CR, LF or CR LF end a line and Ctrl-Z ends the
-// file. Saving replaces the file in one rename, so a failed save leaves the old file whole.
+// file. Saving replaces the file in one step, so a failed save leaves the old file whole.
 #pragma once
 
 #include <string>

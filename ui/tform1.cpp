@@ -16,6 +16,7 @@
 #include <new>
 
 #include "engine/error.h"
+#include "engine/escape.h"
 #include "engine/run.h"
 #include "settings/settings_file.h"
 #include "ui/progress_bar_sink.h"
@@ -191,7 +192,7 @@ bool TForm1::Guard(const std::function<void()>& action) {
 }
 
 void TForm1::ReportError(const std::string& text) {
-  Show(MessageIcon::Error, kApplicationTitle, ToQString(WithFullStop(text)));
+  Show(MessageIcon::Error, kApplicationTitle, ToQString(WithFullStop(EscapeControlBytes(text))));
 }
 
 void TForm1::Show(MessageIcon icon, const char* caption, const QString& text,
@@ -299,7 +300,7 @@ void TForm1::Button4Click() {
                              ToOperatorSettings(settings_), progress, env_.files);
     }
     if (!result.refusal.empty()) {
-      Show(MessageIcon::Error, "Error", ToQString(result.refusal));
+      Show(MessageIcon::Error, "Error", ToQString(EscapeControlBytes(result.refusal)));
       return;
     }
     Show(MessageIcon::Information, "Komunikat", QString::fromLatin1(kEndOfConversionMessage),

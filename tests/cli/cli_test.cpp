@@ -62,7 +62,7 @@ const std::string kHeader = "ADIF export\r\n<eoh>\r\n";
 TEST_F(CommandLine, HelpAndVersion) {
   const Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("qsomend convert [options] SOURCE..."), std::string::npos);
+  EXPECT_NE(help.out.find("qsomend convert [options] [--] SOURCE..."), std::string::npos);
   EXPECT_NE(help.out.find("--default-operator"), std::string::npos);
   const Outcome convertHelp = Run("convert --help");
   EXPECT_EQ(convertHelp.status, 0);
@@ -198,8 +198,9 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
        "qsomend: settings file broken.ini: 'x' is not a valid integer value (use --no-settings "
        "to start without it)\n",
        nullptr},
-      {"--settings missing.ini", 2, "qsomend: settings file missing.ini: File not found\n",
+      {"--settings missing.ini", 2, "qsomend: cannot open missing.ini: No such file or directory\n",
        nullptr},
+      {"--settings config", 2, "qsomend: cannot read config: Is a directory\n", nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
