@@ -293,9 +293,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     try {
       settings = env.loadSettings(path);
     } catch (const Error& error) {
-      Say(env.err, "settings file" + (path.empty() ? "" : " " + path) + ": " + error.Message() +
-                       " (use --no-settings to start without it)");
-      return kUsage;
+      // A broken file stops only a run that needs it: the options may say everything.
+      OperatorSettings fromOptions;
+      applyOptions(fromOptions);
+      if (!CheckOperatorSettings(fromOptions).empty()) {
+        Say(env.err, error.Message() + " (use --settings FILE or --no-settings)");
+        return kUsage;
+      }
+      Say(env.err, "warning: " + error.Message() + "; going on with the options alone");
+      settings = OperatorSettings{};
     }
   }
   applyOptions(settings);

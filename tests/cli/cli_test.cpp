@@ -181,7 +181,6 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
   fs::create_directories(Path("config/qsomend"));
   WriteFile("config/qsomend/qsomend.ini", "TRUE\r\nTRUE\r\n0\r\nQX9OP\r\nQX7OP\r\n");
   WriteFile("other.ini", "TRUE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
-  WriteFile("broken.ini", "TRUE\r\nTRUE\r\nx\r\n");
   struct Row {
     const char* arguments;
     int status;
@@ -194,10 +193,6 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
       {"--settings other.ini", 0, "",
        "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
       {"--no-settings", 2, "qsomend: No default Operator call is set!\n", nullptr},
-      {"--settings broken.ini", 2,
-       "qsomend: settings file broken.ini: 'x' is not a valid integer value (use --no-settings "
-       "to start without it)\n",
-       nullptr},
       {"--settings missing.ini", 2, "qsomend: cannot open missing.ini: No such file or directory\n",
        nullptr},
       {"--settings config", 2, "qsomend: cannot read config: Is a directory\n", nullptr},
@@ -215,6 +210,66 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
       EXPECT_FALSE(fs::exists(Path("a_new.adi")));
     }
   }
+}
+
+// A settings file that cannot be read stops no run that the options describe whole: it is a
+// warning naming the file and the line. Otherwise the run stops and says how to go on.
+TEST_F(CommandLine, ABrokenSettingsFileIsAWarningWhenTheOptionsSuffice) {
+  WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
+  WriteFile("broken.ini", "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
+  WriteFile("escape.ini", "TRUE\r\nTRUE\r\n\x1b[2J\r\n");
+  fs::create_directories(Path("config/qsomend"));
+  WriteFile("config/qsomend/qsomend.ini", "TRUE\r\nTRUE\r\nabc\r\nQX9OP\r\n");
+  const std::string defaultFile = Path("config/qsomend/qsomend.ini").string();
+  const std::string going = "; going on with the options alone\n";
+  const std::string stop = " (use --settings FILE or --no-settings)\n";
+  struct Row {
+    std::string arguments;
+    int status;
+    std::string err;
+    const char* record;
+  } rows[] = {
+      {"--settings broken.ini --operators QX9OP --default-operator QX7OP", 0,
+       "qsomend: warning: settings file broken.ini, line 3: 'x' is not a valid integer value" +
+           going,
+       "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
+      {"--settings broken.ini --no-operator-field", 0,
+       "qsomend: warning: settings file broken.ini, line 3: 'x' is not a valid integer value" +
+           going,
+       "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"--no-operator-field", 0,
+       "qsomend: warning: settings file " + defaultFile +
+           ", line 3: 'abc' is not a valid integer value" + going,
+       "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"--settings broken.ini", 2,
+       "qsomend: settings file broken.ini, line 3: 'x' is not a valid integer value" + stop,
+       nullptr},
+      {"--settings broken.ini --operators QX9OP", 2,
+       "qsomend: settings file broken.ini, line 3: 'x' is not a valid integer value" + stop,
+       nullptr},
+      {"", 2,
+       "qsomend: settings file " + defaultFile + ", line 3: 'abc' is not a valid integer value" +
+           stop,
+       nullptr},
+      {"--settings escape.ini", 2,
+       "qsomend: settings file escape.ini, line 3: '\\x1b[2J' is not a valid integer value" + stop,
+       nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    fs::remove(Path("a_new.adi"));
+    const Outcome outcome = Run("convert -q " + row.arguments + " a.adi");
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.err, row.err);
+    if (row.record != nullptr) {
+      const std::string out = ReadFile(Path("a_new.adi"));
+      EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+    } else {
+      EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+    }
+  }
+  // The command line never writes the settings file.
+  EXPECT_EQ(ReadFile(Path("broken.ini")), "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
 }
 
 }  // namespace

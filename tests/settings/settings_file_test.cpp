@@ -142,7 +142,7 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {},
        "",
        -1,
-       "'x' is not a valid integer value"},
+       "line 3: 'x' is not a valid integer value"},
       {"index with a trailing space",
        "TRUE\r\nTRUE\r\n1 \r\nA\r\nB\r\n",
        true,
@@ -150,8 +150,8 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {},
        "",
        -1,
-       "'1 ' is not a valid integer value"},
-      {"empty file", "", true, true, {}, "", -1, "'' is not a valid integer value"},
+       "line 3: '1 ' is not a valid integer value"},
+      {"empty file", "", true, true, {}, "", -1, "line 3: '' is not a valid integer value"},
       {"two lines only",
        "FALSE\r\nTRUE\r\n",
        false,
@@ -159,7 +159,7 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {},
        "",
        -1,
-       "'' is not a valid integer value"},
+       "line 3: '' is not a valid integer value"},
       {"three lines with an index",
        "TRUE\r\nTRUE\r\n0\r\n",
        true,
@@ -167,7 +167,7 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {},
        "",
        0,
-       "List index out of bounds (0)"},
+       "line 3: List index out of bounds (0)"},
       {"index beyond the list: entries loaded, index kept",
        "TRUE\r\nTRUE\r\n3\r\nB\r\n \r\nA\r\n",
        true,
@@ -175,13 +175,14 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {"A", "B"},
        "",
        3,
-       "List index out of bounds (3)"},
+       "line 3: List index out of bounds (3)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Write(row.file);
     Settings s;
-    EXPECT_EQ(Load(s), row.error);
+    // The message names the file and the line at fault.
+    EXPECT_EQ(Load(s), row.error.empty() ? "" : "settings file " + path_ + ", " + row.error);
     EXPECT_EQ(s.UseOperatorField, row.useOperatorField);
     EXPECT_EQ(s.UseDefaultOperator, row.useDefaultOperator);
     EXPECT_EQ(s.Operators.Entries(), row.list);
@@ -311,6 +312,20 @@ TEST(SettingsFile, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(files.Contents(path), old);
     EXPECT_EQ(files.FilePaths(), std::vector<std::string>{path});
   }
+}
+
+// A file that could not be loaded is kept whole under PATH.bad, replacing an older one there.
+TEST(SettingsFile, SetAsideKeepsTheUnreadableFile) {
+  const std::string path = "/cfg/qsomend.ini";
+  MemoryFileSystem files;
+  files.AddFile(path, "TRUE\r\nTRUE\r\nabc\r\nQX1\r\n");
+  files.AddFile(path + ".bad", "older");
+  EXPECT_EQ(SetAsideSettings(path, files), path + ".bad");
+  EXPECT_EQ(files.Contents(path + ".bad"), "TRUE\r\nTRUE\r\nabc\r\nQX1\r\n");
+  EXPECT_EQ(files.FilePaths(), std::vector<std::string>{path + ".bad"});
+  // Nothing there: nothing happens.
+  EXPECT_EQ(SetAsideSettings(path, files), path + ".bad");
+  EXPECT_EQ(files.Contents(path + ".bad"), "TRUE\r\nTRUE\r\nabc\r\nQX1\r\n");
 }
 
 TEST_F(SettingsFileTest, SaveUnderAFileInsteadOfAFolderFails) {

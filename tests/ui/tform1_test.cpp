@@ -139,6 +139,7 @@ class TestTForm1 : public QObject {
   void exitSavesOnceAndEnds();
   void closeSavesOnceAndCloses();
   void emptyListIsSavedToo();
+  void unreadableSettingsAreKeptAsideBeforeTheSave();
   void failedSaveKeepsTheWindowOpen();
 
   void goRefusesWithTheFirstFailedCheck_data();
@@ -332,13 +333,14 @@ void TestTForm1::loadsSettingsAtCreation_data() {
   QTest::newRow("both off") << QByteArray("false\r\nFalse\r\n0\r\nQX1\r\n") << false << false
                             << QStringList{"QX1"} << "QX1"
                             << "";
+  // The file and the line in error; the file is kept aside before the next save.
   QTest::newRow("bad index: switches kept, no list")
       << QByteArray("FALSE\r\nFALSE\r\nQX1\r\nQX1\r\n") << false << false << QStringList{} << ""
-      << "'QX1' is not a valid integer value.";
+      << "line 3: 'QX1' is not a valid integer value";
   QTest::newRow("index beyond the list: list kept, no default")
       << QByteArray("TRUE\r\nTRUE\r\n2\r\nB\r\nA\r\n") << true << true << QStringList{"A", "B"}
       << ""
-      << "List index out of bounds (2)";
+      << "line 3: List index out of bounds (2)";
 }
 
 void TestTForm1::loadsSettingsAtCreation() {
@@ -361,7 +363,10 @@ void TestTForm1::loadsSettingsAtCreation() {
     QCOMPARE(dialogs_->messages.size(), 1u);
     QCOMPARE(dialogs_->messages[0].caption, QStringLiteral("QSOMEND"));
     QCOMPARE(dialogs_->messages[0].icon, MessageIcon::Error);
-    QCOMPARE(dialogs_->messages[0].text, error);
+    QCOMPARE(dialogs_->messages[0].text,
+             QStringLiteral("settings file ") + SettingsPath() + QStringLiteral(", ") + error +
+                 QStringLiteral(". The file will be renamed to qsomend.ini.bad before the settings "
+                                "are saved."));
   }
 }
 
@@ -632,6 +637,27 @@ void TestTForm1::emptyListIsSavedToo() {
   QCOMPARE(Find<QListWidget>("ListBox1")->count(), 0);
   QVERIFY(!Find<QCheckBox>("CheckBox2")->isChecked());
   QVERIFY(dialogs_->messages.empty());
+}
+
+// A settings file that could not be read is not overwritten with the little that was: it is
+// renamed to qsomend.ini.bad (replacing an older one) before the first save, and only then.
+void TestTForm1::unreadableSettingsAreKeptAsideBeforeTheSave() {
+  const QByteArray unreadable = "TRUE\r\nTRUE\r\nabc\r\nQX7OP\r\nQX9OP\r\n";
+  const QString aside = SettingsPath() + QStringLiteral(".bad");
+  WriteFile(aside, "older");
+  Restart(unreadable);
+  QCOMPARE(dialogs_->messages.size(), 1u);
+  QCOMPARE(Find<QListWidget>("ListBox1")->count(), 0);
+  SetList({"QX1AA"});
+  Click("Button3");
+  QCOMPARE(programEnds_, 1);
+  QCOMPARE(ReadFile(aside), unreadable);
+  QCOMPARE(ReadFile(SettingsPath()), QByteArray("TRUE\r\nTRUE\r\n-1\r\nQX1AA\r\n"));
+  // A second save replaces the new file, not the kept one.
+  form_->show();
+  QVERIFY(form_->close());
+  QCOMPARE(ReadFile(aside), unreadable);
+  QCOMPARE(files_->saves, 2);
 }
 
 void TestTForm1::failedSaveKeepsTheWindowOpen() {
