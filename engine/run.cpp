@@ -3,7 +3,8 @@
 // Records are gathered from the source's lines: each line is added after one space (or,
 // inside a value still owed bytes, after its own line-end bytes), and a record text ends at
 // its first "<eor>". Gathered records are converted by RecordWorkers, on other cores where
-// the machine has them. Memory stays bounded by the largest record, never by the file.
+// the machine has them. Memory stays bounded by the largest record, never by the file; only
+// a header bound for a stream is held whole until it ends.
 #include "engine/run.h"
 
 #include <thread>
@@ -36,6 +37,7 @@ class Run {
       : conversion_(conversion),
         output_(output),
         progress_(progress),
+        holdHeader_(!output.Replaceable()),
         batchBytes_(batchBytes),
         workers_(settings, workers, batchBytes, conversion.BandText),
         write_([this](std::string_view bytes) {
@@ -45,14 +47,14 @@ class Run {
     buffer_.reserve(kFlushSize + (1 << 16));
   }
 
-  void CopyHeader(LineReader& reader) {
+  // False when the source ends before its header does: nothing has reached the output then.
+  bool CopyHeader(LineReader& reader) {
     for (;;) {
       const std::string_view line = reader.ReadLine();
       const std::size_t end = FindNoCase(line, "<eoh>");
       if (end == std::string_view::npos) {
         Put(line);
-        // The source was checked for a header end; one that vanished since is no header.
-        if (reader.AtEnd()) throw Error(kNoHeaderEndMessage);
+        if (reader.AtEnd()) return false;
         continue;
       }
       std::string rest(line.substr(0, end));
@@ -63,9 +65,10 @@ class Run {
       Put(rest);
       Put(kConverterLine);
       Put("<eoh>");
+      holdHeader_ = false;
       conversion_.RecordText.clear();
       if (lt != std::string_view::npos) Feed(after.substr(lt), reader.LineEnd());
-      return;
+      return true;
     }
   }
 
@@ -106,7 +109,7 @@ class Run {
   void Put(std::string_view line) {
     buffer_.append(line);
     buffer_.append(kCrLf);
-    if (buffer_.size() >= kFlushSize) Finish();
+    if (buffer_.size() >= kFlushSize && !holdHeader_) Finish();
   }
 
   // Adds one source line (or the part of one that starts a record) to the record text and
@@ -167,6 +170,9 @@ class Run {
   Conversion& conversion_;
   OutputFile& output_;
   ProgressSink& progress_;
+  // A stream cannot take back what it was given: a source without a header end must reach it
+  // with nothing.
+  bool holdHeader_;
   std::size_t batchBytes_;
   RecordWorkers workers_;
   std::function<void(std::string_view)> write_;
@@ -216,47 +222,50 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   }
   result.outputPath = request.outputPath.empty() ? DeriveOutputPath(source) : request.outputPath;
 
-  SourceScan scan;
-  try {
-    const auto input = files.OpenRead(source);
-    scan = ScanSource(*input, progress.Shown());
-  } catch (const Error&) {
-    throw Error("Cannot open file " + source);
+  // Opened once and read once, so a pipe works and a file that changes meanwhile is read as
+  // one whole.
+  const auto input = files.OpenRead(source);
+  const FileIdentity sourceFile = input->Identity();
+  result.refusal =
+      OutputRefusal(files.IdentifyOutput(result.outputPath), result.outputPath, sourceFile, source);
+  if (!result.refusal.empty()) return result;
+  std::int64_t lines = 0;
+  if (progress.Shown()) {
+    if (const auto again = input->ReadAgain()) lines = CountLines(*again);
   }
-  if (!scan.hasHeaderEnd) {
-    result.refusal = kNoHeaderEndMessage;
-    return result;
-  }
-  progress.SetMaximum(scan.lineCount);
+  progress.SetMaximum(lines);
 
   conversion.Counts = {};
-  const auto input = files.OpenRead(source);
-  std::string temporary;
-  const auto output = files.CreateTemporary(result.outputPath, temporary);
+  // As cp does: the source's permission bits, under the umask. The output is not forced to
+  // the disk: it can always be made again from the source, which is never written, and
+  // waiting for the disk would double the time of a large conversion.
+  const auto output = files.CreateOutput(result.outputPath, {sourceFile.mode, false});
   try {
-    LineReader reader(*input);
-    const unsigned cores = std::thread::hardware_concurrency();
-    // The reading thread converts batches too whenever it is ahead: one worker fewer than
-    // cores keeps every core busy without threads taking turns on one.
-    const unsigned workers = request.workers >= 0 ? static_cast<unsigned>(request.workers)
-                             : cores > 1          ? cores - 1
-                                                  : 0;
-    Run run(conversion, settings, *output, progress, workers, request.batchBytes);
-    try {
-      run.CopyHeader(reader);
-      run.RecordLoop(reader);
-      run.Finish();
-    } catch (...) {
-      // The band carries on to the next run as it stood at the failing record.
-      conversion.BandText = run.Band();
-      throw;
+    {
+      LineReader reader(*input);
+      const unsigned cores = std::thread::hardware_concurrency();
+      // The reading thread converts batches too whenever it is ahead: one worker fewer than
+      // cores keeps every core busy without threads taking turns on one.
+      const unsigned workers = request.workers >= 0 ? static_cast<unsigned>(request.workers)
+                               : cores > 1          ? cores - 1
+                                                    : 0;
+      Run run(conversion, settings, *output, progress, workers, request.batchBytes);
+      try {
+        if (!run.CopyHeader(reader)) {
+          conversion.RecordText.clear();
+          result.refusal = kNoHeaderEndMessage;
+          return result;
+        }
+        run.RecordLoop(reader);
+        run.Finish();
+      } catch (...) {
+        // The band carries on to the next run as it stood at the failing record.
+        conversion.BandText = run.Band();
+        throw;
+      }
     }
-    // The output can always be made again from the source, which is never written: waiting
-    // for the disk here would double the time of a large conversion.
-    output->CloseUnsynced();
-    files.Rename(temporary, result.outputPath);
+    output->Commit();
   } catch (...) {
-    files.Remove(temporary);
     conversion.RecordText.clear();
     progress.SetVisible(false);
     throw;

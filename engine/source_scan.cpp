@@ -6,8 +6,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/text.h"
-
 namespace qsomend {
 namespace {
 
@@ -78,38 +76,14 @@ class LineCounter {
 
 }  // namespace
 
-SourceScan ScanSource(InputFile& file, bool countLines) {
+std::int64_t CountLines(InputFile& file) {
   std::vector<char> buffer(1 << 18);
   LineCounter counter;
-  bool counting = countLines;
-  bool lookingForHeader = true;  // until "<eoh>" or a Ctrl-Z
-  std::size_t matched = 0;       // bytes of "<eoh>" matched so far
-  static constexpr char kHeaderEnd[] = "<eoh>";
-  SourceScan scan;
   for (;;) {
     const std::size_t got = file.Read(buffer.data(), buffer.size());
-    if (got == 0) break;
-    const char* data = buffer.data();
-    if (lookingForHeader) {
-      for (std::size_t i = 0; i < got && lookingForHeader; ++i) {
-        const char c = LowerChar(data[i]);
-        if (c == '\x1a') {
-          lookingForHeader = false;
-        } else if (c == kHeaderEnd[matched]) {
-          if (++matched == 5) {
-            scan.hasHeaderEnd = true;
-            lookingForHeader = false;
-          }
-        } else {
-          matched = c == '<' ? 1 : 0;
-        }
-      }
-    }
-    if (counting) counting = counter.Feed(data, data + got);
-    if (!counting && !lookingForHeader) break;
+    if (got == 0 || !counter.Feed(buffer.data(), buffer.data() + got)) break;
   }
-  scan.lineCount = counter.Total();
-  return scan;
+  return counter.Total();
 }
 
 }  // namespace qsomend

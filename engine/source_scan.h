@@ -1,5 +1,4 @@
-// One pass over the source before the conversion: the progress maximum and whether the header
-// ends at all.
+// The progress maximum: the source's lines, counted ahead of the conversion.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +7,8 @@
 
 namespace qsomend {
 
-struct SourceScan {
-  // Lines as a whole-file line list counts them: CR, LF and CR LF end a line, a last line
-  // without an end counts, and a NUL ends the text.
-  std::int64_t lineCount = 0;
-  // "<eoh>", in any case, stands in front of the first Ctrl-Z.
-  bool hasHeaderEnd = false;
-};
-
-// Without countLines the scan stops where the header ends, and lineCount stays 0.
-[[nodiscard]] SourceScan ScanSource(InputFile& file, bool countLines = true);
+// Lines as a whole-file line list counts them: CR, LF and CR LF end a line, a last line
+// without an end counts, and a NUL ends the text.
+[[nodiscard]] std::int64_t CountLines(InputFile& file);
 
 }  // namespace qsomend
