@@ -1,12 +1,14 @@
 #include "app/cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "engine/error.h"
+#include "engine/escape.h"
 #include "engine/run.h"
 #include "settings/operator_list.h"
 
@@ -65,6 +67,10 @@ Options Parse(const std::vector<std::string>& arguments) {
     };
     const std::string name = argument.substr(0, argument.find('='));
     if (onlySources || argument.empty() || argument[0] != '-' || argument == "-") {
+      if (argument == kStandardStream && std::find(options.sources.begin(), options.sources.end(),
+                                                   argument) != options.sources.end()) {
+        throw UsageError("only one SOURCE can be - (standard input)");
+      }
       options.sources.push_back(argument);
     } else if (argument == "--") {
       onlySources = true;
@@ -126,7 +132,7 @@ class TerminalProgress final : public ProgressSink {
     drawn_ = now;
     const auto percent = std::clamp<std::int64_t>(position * 100 / maximum_, 0, 100);
     const auto filled = static_cast<std::size_t>(percent * 30 / 100);
-    err_ << "\rqsomend: " << name_ << " [" << std::string(filled, '#')
+    err_ << "\rqsomend: " << EscapeControlBytes(name_) << " [" << std::string(filled, '#')
          << std::string(30 - filled, ' ') << "] " << percent << "%" << std::flush;
     shown_ = true;
   }
@@ -151,7 +157,7 @@ class TerminalProgress final : public ProgressSink {
 std::string Summary(const std::string& source, const RunResult& result) {
   const RunCounts& c = result.counts;
   std::ostringstream line;
-  line << source << " -> " << result.outputPath << ": " << c.records
+  line << SourceName(source) << " -> " << OutputName(result.outputPath) << ": " << c.records
        << (c.records == 1 ? " record" : " records") << " written; added " << c.frequency
        << " frequency, " << c.qslVia << " QSL via, " << c.operators << " operator, " << c.names
        << " name, " << c.qths << " QTH, " << c.modes << " mode fields";
@@ -163,15 +169,57 @@ std::string Summary(const std::string& source, const RunResult& result) {
   return line.str();
 }
 
+// One line to standard error, its text shown safely on a terminal.
+void Say(std::ostream& err, const std::string& text) {
+  err << "qsomend: " << EscapeControlBytes(text) << "\n";
+}
+
+// Where a source's conversion goes: the given output, standard output for standard input, else
+// the name derived from the source.
+std::string OutputFor(const std::string& source, const Options& options) {
+  if (!options.output.empty()) return options.output;
+  if (source == kStandardStream) return kStandardStream;
+  return DeriveOutputPath(source);
+}
+
+struct Planned {
+  std::string source;
+  std::string output;
+  FileIdentity sourceFile;
+  FileIdentity outputFile;
+};
+
+// Why the command must not convert source i, or empty: its output would replace another source
+// of the command (maybe before that is read) or the output of an earlier one. Files are told
+// apart as they stand before anything is converted.
+std::string CommandRefusal(const std::vector<Planned>& plan, std::size_t i) {
+  const Planned& own = plan[i];
+  for (std::size_t j = 0; j < plan.size(); ++j) {
+    if (j == i) continue;
+    std::string refusal =
+        OutputRefusal(own.outputFile, own.output, plan[j].sourceFile, plan[j].source);
+    if (!refusal.empty()) return refusal;
+  }
+  for (std::size_t j = 0; j < i; ++j) {
+    if (SameFile(own.outputFile, plan[j].outputFile)) {
+      return "cannot write " + OutputName(own.output) + ": it is also the output of " +
+             SourceName(plan[j].source);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string UsageText() {
   return "usage: qsomend                      open the window\n"
-         "       qsomend convert [options] SOURCE...\n"
+         "       qsomend convert [options] [--] SOURCE...\n"
          "\n"
          "Converts DX4WIN ADIF logs. Each SOURCE is written to SOURCE_new.adi beside it\n"
          "(log.adi -> log_new.adi, log.txt -> log_new.adi); an existing file there is\n"
-         "replaced only when the conversion succeeds.\n"
+         "replaced only when the conversion succeeds. SOURCE - reads standard input and\n"
+         "writes standard output (unless -o is given). A source whose output would be a\n"
+         "source of the command, or the output of an earlier one, is refused.\n"
          "\n"
          "options:\n"
          "  --operators CALL[,CALL...]  operator calls to look for in comments (repeatable;\n"
@@ -182,10 +230,11 @@ std::string UsageText() {
          "  --settings FILE             read the operator settings from FILE\n"
          "                              (default: the window's, ~/.config/qsomend/qsomend.ini)\n"
          "  --no-settings               start from no operators, both switches on\n"
-         "  -o, --output FILE           write to FILE (one SOURCE only)\n"
+         "  -o, --output FILE           write to FILE (one SOURCE only; - standard output)\n"
          "  -q, --quiet                 print no summary line\n"
          "  -h, --help                  show this text\n"
          "      --version               show the version\n"
+         "  --                          every argument after it is a SOURCE\n"
          "\n"
          "exit status: 0 all converted, 1 a conversion or file failed,\n"
          "             2 a usage error or a refused input\n";
@@ -202,12 +251,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     return 0;
   }
   if (arguments[0] != "convert") {
-    env.err << "qsomend: unknown command " << arguments[0] << "\n" << UsageText();
+    Say(env.err, "unknown command " + arguments[0]);
+    env.err << UsageText();
     return kUsage;
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
-      std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
+  // After "--" even "-h" is a source.
+  const auto optionsEnd = std::find(rest.begin(), rest.end(), "--");
+  if (std::find(rest.begin(), optionsEnd, "--help") != optionsEnd ||
+      std::find(rest.begin(), optionsEnd, "-h") != optionsEnd) {
     env.out << UsageText();
     return 0;
   }
@@ -216,54 +268,89 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
   try {
     options = Parse(rest);
   } catch (const UsageError& error) {
-    env.err << "qsomend: " << error.Message() << "\n" << UsageText();
+    Say(env.err, error.Message());
+    env.err << UsageText();
     return kUsage;
   }
+
+  const auto applyOptions = [&options](OperatorSettings& settings) {
+    if (options.operatorsGiven) {
+      settings.Operators = InListOrder(options.operators);
+    }
+    if (options.defaultOperator) settings.DefaultOperator = *options.defaultOperator;
+    if (options.noOperatorField) settings.UseOperatorField = false;
+    if (options.noDefaultOperator) settings.UseDefaultOperator = false;
+  };
 
   OperatorSettings settings;
   if (!options.noSettings && env.loadSettings) {
-    if (!options.settingsPath.empty() && !env.files.IsFile(options.settingsPath)) {
-      env.err << "qsomend: settings file " << options.settingsPath << ": File not found\n";
+    const std::string& path = options.settingsPath;
+    if (!path.empty() && !env.files.IsFile(path)) {
+      const bool folder = env.files.IdentifySource(path).kind == FileIdentity::Kind::kFolder;
+      Say(env.err, FileError(folder ? "read" : "open", path, folder ? EISDIR : ENOENT).Message());
       return kUsage;
     }
     try {
-      settings = env.loadSettings(options.settingsPath);
+      settings = env.loadSettings(path);
     } catch (const Error& error) {
-      env.err << "qsomend: settings file"
-              << (options.settingsPath.empty() ? "" : " " + options.settingsPath) << ": "
-              << error.Message() << " (use --no-settings to start without it)\n";
-      return kUsage;
+      // A broken file stops only a run that needs it: the options may say everything.
+      OperatorSettings fromOptions;
+      applyOptions(fromOptions);
+      if (!CheckOperatorSettings(fromOptions).empty()) {
+        Say(env.err, error.Message() + " (use --settings FILE or --no-settings)");
+        return kUsage;
+      }
+      Say(env.err, "warning: " + error.Message() + "; going on with the options alone");
+      settings = OperatorSettings{};
     }
   }
-  if (options.operatorsGiven) {
-    settings.Operators = InListOrder(options.operators);
-  }
-  if (options.defaultOperator) settings.DefaultOperator = *options.defaultOperator;
-  if (options.noOperatorField) settings.UseOperatorField = false;
-  if (options.noDefaultOperator) settings.UseDefaultOperator = false;
+  applyOptions(settings);
 
   if (const std::string refusal = CheckOperatorSettings(settings); !refusal.empty()) {
-    env.err << "qsomend: " << refusal << "\n";
+    Say(env.err, refusal);
     return kUsage;
   }
+
+  std::vector<Planned> plan;
+  for (const std::string& source : options.sources) {
+    const std::string output = OutputFor(source, options);
+    plan.push_back(
+        {source, output, env.files.IdentifySource(source), env.files.IdentifyOutput(output)});
+  }
+
+  // The converted log may go to standard output: the summaries must not mix with it.
+  const bool logToStandardOutput =
+      std::any_of(plan.begin(), plan.end(),
+                  [](const Planned& planned) { return planned.output == kStandardStream; });
+  std::ostream& summaries = logToStandardOutput ? env.err : env.out;
 
   Conversion conversion;
   int status = 0;
   const bool several = options.sources.size() > 1;
-  for (const std::string& source : options.sources) {
-    const std::string prefix = "qsomend: " + (several ? source + ": " : std::string());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const Planned& planned = plan[i];
+    const std::string prefix = several ? SourceName(planned.source) + ": " : std::string();
+    if (const std::string refusal = CommandRefusal(plan, i); !refusal.empty()) {
+      Say(env.err, prefix + refusal);
+      status = std::max(status, kUsage);
+      continue;
+    }
     try {
-      TerminalProgress progress(env.err, source, env.errIsTerminal && !options.quiet);
-      const RunResult result =
-          RunConversion(conversion, {source, options.output}, settings, progress, env.files);
+      TerminalProgress progress(
+          env.err, SourceName(planned.source),
+          env.errIsTerminal && !options.quiet && planned.output != kStandardStream);
+      const RunResult result = RunConversion(conversion, {planned.source, planned.output}, settings,
+                                             progress, env.files);
       if (!result.refusal.empty()) {
-        env.err << prefix << result.refusal << "\n";
+        Say(env.err, prefix + result.refusal);
         status = std::max(status, kUsage);
         continue;
       }
-      if (!options.quiet) env.out << Summary(source, result) << "\n";
+      if (!options.quiet) {
+        summaries << EscapeControlBytes(Summary(planned.source, result)) << "\n";
+      }
     } catch (const Error& error) {
-      env.err << prefix << error.Message() << "\n";
+      Say(env.err, prefix + error.Message());
       status = std::max(status, kFailed);
     }
   }

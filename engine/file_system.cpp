@@ -1,41 +1,63 @@
+// The real file system over POSIX.
+//
+// An output to a regular file is built in an unnamed file in the output's folder (O_TMPFILE),
+// which vanishes with the process whatever ends it, and linked in under the output's name once
+// finished. Where the disk refuses unnamed files, a named temporary file takes its place; a
+// SIGINT, SIGTERM or SIGHUP removes it before the program ends.
 #include "engine/file_system.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <random>
-
-#include "engine/error.h"
 
 namespace qsomend {
 
-std::string IoErrorText(int errorCode) {
-  switch (errorCode) {
-    case ENOENT:
-      return "File not found";
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case EINVAL:
-    case ELOOP:
-      return "Invalid filename";
-    case EMFILE:
-    case ENFILE:
-      return "Too many open files";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return "File access denied";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return "Disk full";
-    default:
-      return "I/O error " + std::to_string(errorCode);
+std::string SystemErrorText(int errorCode) {
+  const char* text = ::strerrordesc_np(errorCode);
+  return text != nullptr ? text : "Unknown error " + std::to_string(errorCode);
+}
+
+Error FileError(std::string_view verb, const std::string& path, int errorCode) {
+  const bool reading = verb == "read" || verb == "open";
+  const std::string name = reading ? SourceName(path) : OutputName(path);
+  return Error("cannot " + std::string(verb) + " " + name + ": " + SystemErrorText(errorCode));
+}
+
+std::string SourceName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
+std::string OutputName(const std::string& path) {
+  return path == kStandardStream ? "standard output" : path;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  using Kind = FileIdentity::Kind;
+  if (a.kind != Kind::kMissing && b.kind != Kind::kMissing) {
+    return a.device == b.device && a.inode == b.inode && a.kind != Kind::kCharacterDevice;
   }
+  return !a.path.empty() && a.path == b.path;
+}
+
+std::string OutputRefusal(const FileIdentity& output, const std::string& outputPath,
+                          const FileIdentity& source, const std::string& sourcePath) {
+  if (output.kind == FileIdentity::Kind::kFolder) {
+    return FileError("write", outputPath, EISDIR).Message();
+  }
+  if (SameFile(output, source)) {
+    return "cannot write " + OutputName(outputPath) + ": it is the same file as the source " +
+           SourceName(sourcePath);
+  }
+  return {};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -47,14 +69,156 @@ std::string FolderOf(const std::string& path) {
 
 namespace {
 
-[[noreturn]] void ThrowErrno() {
-  throw Error(IoErrorText(errno));
+constexpr int kProtectedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Named temporary files that a SIGINT, SIGTERM or SIGHUP removes before the program ends. The
+// handler touches only these slots, through lock-free atomics, and async-signal-safe calls.
+class Temporaries {
+ public:
+  // The slot now holding path, or -1 when none is free (the file then goes unprotected).
+  static int Add(const std::string& path) {
+    static const bool installed = InstallHandlers();
+    (void)installed;
+    if (path.size() >= sizeof(Slot::path)) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+      int expected = kFree;
+      if (slots_[i].state.compare_exchange_strong(expected, kFilling)) {
+        std::memcpy(slots_[i].path, path.c_str(), path.size() + 1);
+        slots_[i].state.store(kArmed);
+        return i;
+      }
+    }
+    return -1;
+  }
+
+  static void Drop(int slot) {
+    if (slot >= 0) slots_[slot].state.store(kFree);
+  }
+
+ private:
+  static constexpr int kSlots = 8;
+  static constexpr int kFree = 0;
+  static constexpr int kFilling = 1;
+  static constexpr int kArmed = 2;
+  struct Slot {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+  };
+  static_assert(std::atomic<int>::is_always_lock_free);
+
+  static bool InstallHandlers() {
+    for (const int signal : kProtectedSignals) {
+      struct sigaction current {};
+      if (::sigaction(signal, nullptr, &current) != 0) continue;
+      // A signal that the program was started to ignore (nohup) stays ignored, and a handler
+      // that someone else installed stays in charge.
+      if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) continue;
+      struct sigaction action {};
+      action.sa_handler = &Temporaries::RemoveAllAndEnd;
+      // Back to the default action at once and not held back while handling: raising the
+      // signal again in the handler ends the program as the signal would have.
+      action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+      sigemptyset(&action.sa_mask);
+      for (const int other : kProtectedSignals) {
+        if (other != signal) sigaddset(&action.sa_mask, other);
+      }
+      ::sigaction(signal, &action, nullptr);
+    }
+    return true;
+  }
+
+  static void RemoveAllAndEnd(int signal) {
+    const int savedErrno = errno;
+    for (Slot& slot : slots_) {
+      if (slot.state.load() == kArmed) ::unlink(slot.path);
+    }
+    errno = savedErrno;
+    ::raise(signal);
+  }
+
+  static Slot slots_[kSlots];
+};
+
+Temporaries::Slot Temporaries::slots_[Temporaries::kSlots];
+
+// Holds SIGINT, SIGTERM and SIGHUP back on this thread while a file changes its name, so that
+// the step is not cut in two; they arrive once it is done.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kProtectedSignals) sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// A short name of fixed length beside the output, so that the longest name the output can
+// have stays usable.
+std::string TemporaryName(const std::string& folder) {
+  thread_local std::mt19937_64 random(std::random_device{}());
+  char name[32];
+  std::snprintf(name, sizeof name, "/.qsomend-%08llx.tmp",
+                static_cast<unsigned long long>(random() & 0xffffffffULL));
+  return folder + name;
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+  FileIdentity identity;
+  if (S_ISREG(info.st_mode)) {
+    identity.kind = FileIdentity::Kind::kRegular;
+  } else if (S_ISDIR(info.st_mode)) {
+    identity.kind = FileIdentity::Kind::kFolder;
+  } else if (S_ISCHR(info.st_mode)) {
+    identity.kind = FileIdentity::Kind::kCharacterDevice;
+  } else {
+    identity.kind = FileIdentity::Kind::kOther;
+  }
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.mode = static_cast<unsigned>(info.st_mode & 0777);
+  return identity;
+}
+
+std::string NormalisedPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return fs::path(path).lexically_normal().string();
+  const fs::path resolved = fs::weakly_canonical(absolute, error);
+  return (error ? absolute.lexically_normal() : resolved).string();
+}
+
+FileIdentity IdentifyPath(const std::string& path) {
+  struct stat info {};
+  FileIdentity identity;
+  if (::stat(path.c_str(), &info) == 0) identity = IdentityOf(info);
+  identity.path = NormalisedPath(path);
+  return identity;
+}
+
+FileIdentity IdentifyStream(int fd, const char* name) {
+  struct stat info {};
+  FileIdentity identity;
+  if (::fstat(fd, &info) == 0) identity = IdentityOf(info);
+  identity.path = name;
+  return identity;
 }
 
 class PosixInput final : public InputFile {
  public:
-  explicit PosixInput(int fd) : fd_(fd) {}
-  ~PosixInput() override { ::close(fd_); }
+  // owned: closed with this object (standard input is not).
+  PosixInput(int fd, bool owned, std::string path, FileIdentity identity)
+      : fd_(fd), owned_(owned), path_(std::move(path)), identity_(std::move(identity)) {}
+  ~PosixInput() override {
+    if (owned_) ::close(fd_);
+  }
   PosixInput(const PosixInput&) = delete;
   PosixInput& operator=(const PosixInput&) = delete;
 
@@ -62,119 +226,311 @@ class PosixInput final : public InputFile {
     for (;;) {
       const auto got = ::read(fd_, buffer, size);
       if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) ThrowErrno();
+      if (errno != EINTR) throw FileError("read", path_, errno);
     }
   }
 
+  [[nodiscard]] FileIdentity Identity() const override { return identity_; }
+
+  [[nodiscard]] std::unique_ptr<InputFile> ReadAgain() override;
+
  private:
   int fd_;
+  bool owned_;
+  std::string path_;
+  FileIdentity identity_;
 };
 
-class PosixOutput final : public OutputFile {
+// Reads an open regular file by position, leaving the file's own position alone.
+class PositionalInput final : public InputFile {
  public:
-  explicit PosixOutput(int fd) : fd_(fd) {}
-  ~PosixOutput() override {
+  PositionalInput(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const auto got = ::pread(fd_, buffer, size, offset_);
+      if (got >= 0) {
+        offset_ += got;
+        return static_cast<std::size_t>(got);
+      }
+      if (errno != EINTR) throw FileError("read", path_, errno);
+    }
+  }
+
+ private:
+  int fd_;  // owned by the reader it came from, which outlives this one
+  std::string path_;
+  off_t offset_ = 0;
+};
+
+std::unique_ptr<InputFile> PosixInput::ReadAgain() {
+  if (identity_.kind != FileIdentity::Kind::kRegular) return nullptr;
+  return std::make_unique<PositionalInput>(fd_, path_);
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const auto put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw FileError("write", path, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+// Standard output, a FIFO or a device: written into as it stands.
+class StreamOutput final : public OutputFile {
+ public:
+  StreamOutput(int fd, bool owned, std::string path)
+      : fd_(fd), owned_(owned), path_(std::move(path)) {}
+  ~StreamOutput() override {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+  }
+  StreamOutput(const StreamOutput&) = delete;
+  StreamOutput& operator=(const StreamOutput&) = delete;
+
+  void Write(std::string_view bytes) override { WriteAll(fd_, bytes, path_); }
+
+  void Commit() override {
+    if (!owned_) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw FileError("write", path_, errno);
+  }
+
+  [[nodiscard]] bool Replaceable() const override { return false; }
+
+ private:
+  int fd_;
+  bool owned_;
+  std::string path_;
+};
+
+// Replaces the file at path by the one at temporary in one step; the temporary name is gone
+// either way. slot: its registration with Temporaries, dropped once the name is gone.
+void ReplaceWith(const std::string& temporary, int slot, const std::string& path) {
+  const SignalsHeld held;
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    Temporaries::Drop(slot);
+    throw FileError("replace", path, saved);
+  }
+  Temporaries::Drop(slot);
+}
+
+// Built in a file without a name, which the system removes when it is closed unlinked; only
+// Commit gives it one.
+class UnnamedOutput final : public OutputFile {
+ public:
+  UnnamedOutput(int fd, std::string path, const OutputOptions& options)
+      : fd_(fd), path_(std::move(path)), sync_(options.sync) {}
+  ~UnnamedOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  PosixOutput(const PosixOutput&) = delete;
-  PosixOutput& operator=(const PosixOutput&) = delete;
+  UnnamedOutput(const UnnamedOutput&) = delete;
+  UnnamedOutput& operator=(const UnnamedOutput&) = delete;
 
-  void Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const auto put = ::write(fd_, bytes.data(), bytes.size());
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        ThrowErrno();
+  void Write(std::string_view bytes) override { WriteAll(fd_, bytes, path_); }
+
+  void Commit() override {
+    if (sync_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+      throw FileError("write", path_, errno);
+    }
+    // The file is reached through its descriptor's entry under /proc: linking it there needs
+    // no privilege, unlike linking the descriptor itself.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno != EEXIST) throw FileError("create", path_, errno);
+      // An earlier output: linked in beside it under a short name, then renamed over it.
+      const std::string folder = FolderOf(path_);
+      for (int attempt = 0;; ++attempt) {
+        const std::string temporary = TemporaryName(folder);
+        const int slot = Temporaries::Add(temporary);
+        const SignalsHeld held;
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          ReplaceWith(temporary, slot, path_);
+          break;
+        }
+        const int saved = errno;
+        Temporaries::Drop(slot);
+        if (saved != EEXIST || attempt == 100) throw FileError("replace", path_, saved);
       }
-      bytes.remove_prefix(static_cast<std::size_t>(put));
     }
-  }
-
-  void CloseUnsynced() override {
-    const int fd = fd_;
+    // Closing a local file reports nothing that the writes did not: the file is linked in.
+    ::close(fd_);
     fd_ = -1;
-    if (::close(fd) != 0) ThrowErrno();
-  }
-
-  void Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    // The data must be on the disk before the rename makes it the result.
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-      const int saved = errno;
-      ::close(fd);
-      throw Error(IoErrorText(saved));
-    }
-    if (::close(fd) != 0) ThrowErrno();
   }
 
  private:
   int fd_;
+  std::string path_;
+  bool sync_;
+};
+
+// Built under a short temporary name beside the output, which a SIGINT, SIGTERM or SIGHUP
+// removes before the program ends.
+class NamedOutput final : public OutputFile {
+ public:
+  static std::unique_ptr<OutputFile> Create(const std::string& path, const OutputOptions& options) {
+    const std::string folder = FolderOf(path);
+    for (int attempt = 0;; ++attempt) {
+      std::string temporary = TemporaryName(folder);
+      // Registered before it exists, so that no signal finds it unregistered.
+      const int slot = Temporaries::Add(temporary);
+      const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            static_cast<mode_t>(options.mode));
+      if (fd >= 0) {
+        return std::unique_ptr<OutputFile>(
+            new NamedOutput(fd, std::move(temporary), slot, path, options));
+      }
+      const int saved = errno;
+      Temporaries::Drop(slot);
+      if (saved != EEXIST || attempt == 100) throw FileError("create", path, saved);
+    }
+  }
+
+  ~NamedOutput() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (slot_ == kCommitted) return;
+    const SignalsHeld held;
+    ::unlink(temporary_.c_str());
+    Temporaries::Drop(slot_);
+  }
+  NamedOutput(const NamedOutput&) = delete;
+  NamedOutput& operator=(const NamedOutput&) = delete;
+
+  void Write(std::string_view bytes) override { WriteAll(fd_, bytes, path_); }
+
+  void Commit() override {
+    if (sync_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+      throw FileError("write", path_, errno);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    // A network disk may report a failed write only now.
+    if (::close(fd) != 0) throw FileError("write", path_, errno);
+    const int slot = slot_;
+    slot_ = kCommitted;
+    ReplaceWith(temporary_, slot, path_);
+  }
+
+ private:
+  static constexpr int kCommitted = -2;
+
+  NamedOutput(int fd, std::string temporary, int slot, std::string path,
+              const OutputOptions& options)
+      : fd_(fd),
+        temporary_(std::move(temporary)),
+        slot_(slot),
+        path_(std::move(path)),
+        sync_(options.sync) {}
+
+  int fd_;
+  std::string temporary_;
+  int slot_;
+  std::string path_;
+  bool sync_;
 };
 
 class PosixFileSystem final : public FileSystem {
  public:
+  explicit PosixFileSystem(bool unnamedFiles) : unnamedFiles_(unnamedFiles) {}
+
   bool IsFile(const std::string& path) override {
+    if (path == kStandardStream) return true;
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
   }
 
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowErrno();
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-      ::close(fd);
-      throw Error(IoErrorText(EISDIR));
-    }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::make_unique<PosixInput>(fd);
+  FileIdentity IdentifySource(const std::string& path) override {
+    if (path != kStandardStream) return IdentifyPath(path);
+    FileIdentity identity = IdentifyStream(STDIN_FILENO, "<standard input>");
+    identity.mode = 0666;
+    return identity;
   }
 
-  std::unique_ptr<OutputFile> CreateTemporary(const std::string& nearPath,
-                                              std::string& tempPath) override {
-    const std::string folder = FolderOf(nearPath);
-    const auto slash = nearPath.find_last_of('/');
-    const std::string name = slash == std::string::npos ? nearPath : nearPath.substr(slash + 1);
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      char suffix[17];
-      std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-      std::string candidate = folder + "/." + name + "." + suffix + ".tmp";
-      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        tempPath = std::move(candidate);
-        return std::make_unique<PosixOutput>(fd);
-      }
-      if (errno != EEXIST) ThrowErrno();
+  FileIdentity IdentifyOutput(const std::string& path) override {
+    if (path == kStandardStream) return IdentifyStream(STDOUT_FILENO, "<standard output>");
+    return IdentifyPath(path);
+  }
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    if (path == kStandardStream) {
+      return std::make_unique<PosixInput>(STDIN_FILENO, false, path, IdentifySource(path));
     }
-    ThrowErrno();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw FileError("open", path, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+      const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      throw FileError("read", path, code);
+    }
+    FileIdentity identity = IdentityOf(info);
+    identity.path = NormalisedPath(path);
+    if (S_ISREG(info.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::make_unique<PosixInput>(fd, true, path, std::move(identity));
+  }
+
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path,
+                                           const OutputOptions& options) override {
+    if (path == kStandardStream) return std::make_unique<StreamOutput>(STDOUT_FILENO, false, path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      if (S_ISDIR(info.st_mode)) throw FileError("write", path, EISDIR);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) throw FileError("open", path, errno);
+      return std::make_unique<StreamOutput>(fd, true, path);
+    }
+    if (unnamedFiles_ && ProcessFolderAvailable()) {
+      const int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                            static_cast<mode_t>(options.mode));
+      if (fd >= 0) return std::make_unique<UnnamedOutput>(fd, path, options);
+      // Disks and systems without unnamed files say so in one of these ways.
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        throw FileError("create", path, errno);
+      }
+    }
+    return NamedOutput::Create(path, options);
   }
 
   void Rename(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) ThrowErrno();
+    if (::rename(from.c_str(), to.c_str()) != 0) throw FileError("rename", from, errno);
   }
-
-  void Remove(const std::string& path) noexcept override { ::unlink(path.c_str()); }
 
   void MakeFolders(const std::string& path) override {
     if (path.empty()) return;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
       if (S_ISDIR(info.st_mode)) return;
-      throw Error(IoErrorText(ENOTDIR));
+      throw FileError("create", path, ENOTDIR);
     }
     const std::string parent = FolderOf(path);
     if (parent != path && parent != "." && parent != "/") MakeFolders(parent);
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) ThrowErrno();
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw FileError("create", path, errno);
   }
+
+ private:
+  // Linking an unnamed file in goes through /proc, which a container may lack.
+  static bool ProcessFolderAvailable() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+  }
+
+  bool unnamedFiles_;
 };
 
 }  // namespace
 
 FileSystem& RealFileSystem() {
-  static PosixFileSystem instance;
+  static PosixFileSystem instance(true);
+  return instance;
+}
+
+FileSystem& NamedTemporaryFileSystem() {
+  static PosixFileSystem instance(false);
   return instance;
 }
 

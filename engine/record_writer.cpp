@@ -9,12 +9,14 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-OutputBuffer::OutputBuffer(OutputFile* file) : file_(file) {
+OutputBuffer::OutputBuffer(OutputFile* file, bool held) : file_(file), held_(held) {
   if (file_ != nullptr) bytes_.reserve(kFlushSize + 4096);
 }
 
+void OutputBuffer::Release() { held_ = false; }
+
 void OutputBuffer::Append(std::string_view bytes) {
-  if (file_ != nullptr && bytes_.size() + bytes.size() > kFlushSize) {
+  if (file_ != nullptr && !held_ && bytes_.size() + bytes.size() > kFlushSize) {
     Flush();
     // A piece larger than the buffer goes straight through rather than through a copy.
     if (bytes.size() > kFlushSize) {
@@ -31,7 +33,7 @@ void OutputBuffer::AppendLine(std::string_view bytes) {
 }
 
 void OutputBuffer::Flush() {
-  if (file_ == nullptr || bytes_.empty()) return;
+  if (file_ == nullptr || held_ || bytes_.empty()) return;
   file_->Write(bytes_);
   bytes_.clear();
 }

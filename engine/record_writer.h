@@ -20,8 +20,10 @@ namespace qsomend {
 // neither a large log nor a large record is ever held whole.
 class OutputBuffer {
  public:
-  // Without a file the bytes stay here (for tests and callers that want them).
-  explicit OutputBuffer(OutputFile* file = nullptr);
+  // Without a file the bytes stay here (for tests and callers that want them); held, they stay
+  // until Release.
+  explicit OutputBuffer(OutputFile* file = nullptr, bool held = false);
+  void Release();
   void Append(std::string_view bytes);
   // bytes followed by CR LF.
   void AppendLine(std::string_view bytes);
@@ -32,6 +34,7 @@ class OutputBuffer {
  private:
   std::string bytes_;
   OutputFile* file_;
+  bool held_;
 };
 
 class RecordWriter {

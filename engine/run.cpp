@@ -9,6 +9,7 @@
 #include "engine/error.h"
 #include "engine/line_reader.h"
 #include "engine/record_writer.h"
+#include "engine/source_scan.h"
 #include "engine/text.h"
 #include "engine/transforms.h"
 
@@ -31,33 +32,6 @@ std::size_t EndOfFirst(std::string_view tag, std::string_view before, std::strin
   }
   const std::int64_t at = SearchNoCase(tag, piece);
   return at == 0 ? std::string_view::npos : static_cast<std::size_t>(at - 1) + tag.size();
-}
-
-// Lines as a whole-file line list counts them, for the progress maximum: CR, LF and CR LF end
-// a line, a last line without an end counts, and a NUL ends the text.
-std::int64_t CountLines(InputFile& file) {
-  std::vector<char> buffer(std::size_t{1} << 16);
-  std::int64_t lines = 0;
-  bool previousCr = false;
-  bool open = false;  // characters since the last line end
-  for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) {
-    for (std::size_t i = 0; i < got; ++i) {
-      const char c = buffer[i];
-      if (c == '\0') return lines + (open ? 1 : 0);
-      if (c == '\n' && previousCr) {
-        previousCr = false;
-        continue;
-      }
-      previousCr = c == '\r';
-      if (c == '\r' || c == '\n') {
-        ++lines;
-        open = false;
-      } else {
-        open = true;
-      }
-    }
-  }
-  return lines + (open ? 1 : 0);
 }
 
 class Run {
@@ -151,6 +125,7 @@ class Run {
     out_.AppendLine({});
     out_.AppendLine(kConverterLine);
     out_.AppendLine(kHeaderEnd);
+    out_.Release();
   }
 
   // A piece of the current line.
@@ -264,36 +239,40 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   }
   result.outputPath = request.outputPath.empty() ? DeriveOutputPath(source) : request.outputPath;
 
+  // Opened once and read once, so a pipe works and a file that changes meanwhile is read as
+  // one whole.
+  const auto input = files.OpenRead(source);
+  const FileIdentity sourceFile = input->Identity();
+  result.refusal =
+      OutputRefusal(files.IdentifyOutput(result.outputPath), result.outputPath, sourceFile, source);
+  if (!result.refusal.empty()) return result;
+  std::int64_t lines = 0;
   if (progress.Shown()) {
-    try {
-      progress.SetMaximum(CountLines(*files.OpenRead(source)));
-    } catch (const Error&) {
-      throw Error("Cannot open file " + source);
-    }
+    if (const auto again = input->ReadAgain()) lines = CountLines(*again);
   }
+  progress.SetMaximum(lines);
 
   conversion.Counts = {};
-  const auto input = files.OpenRead(source);
-  std::string temporary;
-  const auto output = files.CreateTemporary(result.outputPath, temporary);
+  // As cp does: the source's permission bits, under the umask. The output is not forced to
+  // the disk: it can always be made again from the source, which is never written, and
+  // waiting for the disk would double the time of a large conversion.
+  const auto output = files.CreateOutput(result.outputPath, {sourceFile.mode, false});
   try {
-    LineReader reader(*input);
-    OutputBuffer out(output.get());
-    Run run(conversion, settings, reader, out, progress);
-    if (!run.CopyHeader()) {
-      result.refusal = kNoHeaderEndMessage;
-      output->CloseUnsynced();
-      files.Remove(temporary);
-      return result;
+    {
+      LineReader reader(*input);
+      // A stream keeps what it is given: the header waits until it is known to end.
+      OutputBuffer out(output.get(), !output->Replaceable());
+      Run run(conversion, settings, reader, out, progress);
+      if (!run.CopyHeader()) {
+        conversion.RecordText.Clear();
+        result.refusal = kNoHeaderEndMessage;
+        return result;
+      }
+      run.RecordLoop();
+      out.Flush();
     }
-    run.RecordLoop();
-    out.Flush();
-    // The output can always be made again from the source, which is never written: waiting
-    // for the disk here would double the time of a large conversion.
-    output->CloseUnsynced();
-    files.Rename(temporary, result.outputPath);
+    output->Commit();
   } catch (...) {
-    files.Remove(temporary);
     conversion.RecordText.Clear();
     progress.SetVisible(false);
     throw;

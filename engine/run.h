@@ -1,7 +1,9 @@
 // The conversion run: from a source log to its converted copy.
 //
-// The output is written to a temporary file beside the output path and renamed onto it only
-// when the whole run succeeded, so a failed run leaves the output path as it was.
+// The output is built as a new file that takes the output path only when the whole run
+// succeeded, so a failed run leaves the output path as it was. An output that is a stream
+// (standard output, a FIFO, a device) is written as the run goes, but only from the source's
+// header end on.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +59,9 @@ struct RunResult {
   RunCounts counts;
 };
 
-// Checks the inputs (operator settings, source set, source exists, header end, in this
-// order) and, when they pass, converts. Throws Error when the run fails after the checks.
+// Checks the inputs (operator settings, source set, source exists, the output neither a folder
+// nor the source itself, header end, in this order) and, when they pass, converts. Throws
+// Error when the run fails after the checks.
 [[nodiscard]] RunResult RunConversion(Conversion& conversion, const RunRequest& request,
                                       const OperatorSettings& settings, ProgressSink& progress,
                                       FileSystem& files = RealFileSystem());

@@ -13,6 +13,7 @@ namespace {
 constexpr char kFolderName[] = "qsomend";
 constexpr char kFileName[] = "qsomend.ini";
 constexpr char kLineEnd[] = "\r\n";
+constexpr int kIndexLine = 3;
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -25,6 +26,10 @@ bool IsSwitchedOff(std::string_view line) {
 
 const char* SwitchText(bool on) {
   return on ? "TRUE" : "FALSE";
+}
+
+Error LineError(const std::string& path, int line, const std::string& what) {
+  return Error("settings file " + path + ", line " + std::to_string(line) + ": " + what);
 }
 
 }  // namespace
@@ -47,7 +52,12 @@ void LoadSettings(Settings& settings, const std::string& path, FileSystem& files
 
   if (IsSwitchedOff(reader.ReadLine())) settings.UseOperatorField = false;
   if (IsSwitchedOff(reader.ReadLine())) settings.UseDefaultOperator = false;
-  settings.DefaultOperatorIndex = ConvertNumber(reader.ReadLine());
+  const std::string indexLine(reader.ReadLine());
+  try {
+    settings.DefaultOperatorIndex = ConvertNumber(indexLine);
+  } catch (const Error& error) {
+    throw LineError(path, kIndexLine, error.Message());
+  }
 
   // One read even when the file ends after line 3; it yields an empty line, which is skipped.
   // A read that fails part-way keeps the entries read before it.
@@ -67,7 +77,7 @@ void LoadSettings(Settings& settings, const std::string& path, FileSystem& files
   const std::int32_t index = settings.DefaultOperatorIndex;
   if (index < 0) return;
   if (static_cast<std::size_t>(index) >= settings.Operators.Size()) {
-    throw Error("List index out of bounds (" + NumberText(index) + ")");
+    throw LineError(path, kIndexLine, "List index out of bounds (" + NumberText(index) + ")");
   }
   settings.DefaultOperator = settings.Operators.At(static_cast<std::size_t>(index));
 }
@@ -80,17 +90,16 @@ void SaveSettings(const Settings& settings, const std::string& path, FileSystem&
   for (const std::string& call : settings.Operators.Entries()) text.append(call).append(kLineEnd);
 
   files.MakeFolders(FolderOf(path));
-  std::string tempPath;
-  std::unique_ptr<OutputFile> file = files.CreateTemporary(path, tempPath);
-  try {
-    file->Write(text);
-    file->Close();
-    files.Rename(tempPath, path);
-  } catch (...) {
-    file.reset();
-    files.Remove(tempPath);
-    throw;
-  }
+  // Replaced in one step, and on the disk before: a failed save leaves the old file whole.
+  const std::unique_ptr<OutputFile> file = files.CreateOutput(path, {0666, true});
+  file->Write(text);
+  file->Commit();
+}
+
+std::string SetAsideSettings(const std::string& path, FileSystem& files) {
+  const std::string aside = path + kSetAsideSuffix;
+  if (files.IsFile(path)) files.Rename(path, aside);
+  return aside;
 }
 
 OperatorSettings ReadOperatorSettings(const std::string& path, FileSystem& files) {

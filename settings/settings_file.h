@@ -7,7 +7,7 @@
 //   QX7OP         the operators, one a line, in list order
 //
 // Lines are written with CR LF; in reading CR, LF or CR LF end a line and Ctrl-Z ends the
-// file. Saving replaces the file in one rename, so a failed save leaves the old file whole.
+// file. Saving replaces the file in one step, so a failed save leaves the old file whole.
 #pragma once
 
 #include <string>
@@ -23,12 +23,13 @@ namespace qsomend {
 [[nodiscard]] std::string DefaultSettingsPath();
 
 // Reads the file at path into settings, which the caller has put into its initial state.
-// No file there: nothing changes and nothing is reported. A failure throws Error and leaves
-// settings as far as the load got:
-//   - line 3 not an integer (also empty or missing): the switches are read, nothing else;
+// No file there: nothing changes and nothing is reported. A failure throws Error naming the
+// file, and the line where the content is at fault, and leaves settings as far as the load got:
+//   - line 3 not an integer (also empty or missing): the switches are read, nothing else
+//     ("settings file PATH, line 3: 'x' is not a valid integer value");
 //   - an index of 0 or more beyond the list: every entry is loaded and the index kept, but
-//     DefaultOperator stays empty ("List index out of bounds (3)");
-//   - the file cannot be opened or read: the I/O failure's text.
+//     DefaultOperator stays empty ("settings file PATH, line 3: List index out of bounds (3)");
+//   - the file cannot be opened or read: "cannot open PATH: REASON", "cannot read PATH: ...".
 void LoadSettings(Settings& settings, const std::string& path,
                   FileSystem& files = RealFileSystem());
 
@@ -36,6 +37,13 @@ void LoadSettings(Settings& settings, const std::string& path,
 // folder when missing. Throws Error with the I/O failure's text; the file then stays as it was.
 void SaveSettings(const Settings& settings, const std::string& path,
                   FileSystem& files = RealFileSystem());
+
+inline constexpr char kSetAsideSuffix[] = ".bad";
+
+// Renames a file that could not be loaded to PATH.bad (replacing an older one there), so that
+// the next save does not overwrite what the load could not read. Returns that name; nothing
+// happens when there is no file at path.
+std::string SetAsideSettings(const std::string& path, FileSystem& files = RealFileSystem());
 
 // For the command line: the run settings that the window would use after loading path
 // (DefaultSettingsPath() when empty). No file: the initial settings (both switches on, no

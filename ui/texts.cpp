@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "engine/escape.h"
+
 namespace qsomend {
 
 std::string WithFullStop(std::string_view text) {
@@ -48,7 +50,8 @@ QString ConversionDetails(const RunResult& result) {
   const auto line = [](const char* label, std::uint64_t count) {
     return QString::fromUtf8(label) + QString::number(count) + QLatin1Char('\n');
   };
-  QString text = QStringLiteral("Output file: ") + ToQString(result.outputPath) + QLatin1Char('\n');
+  QString text = QStringLiteral("Output file: ") +
+                 ToQString(EscapeControlBytes(result.outputPath)) + QLatin1Char('\n');
   text += line("Records written: ", c.records);
   text += line("Frequency fields added: ", c.frequency);
   text += line("QSL via fields added: ", c.qslVia);

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "engine/error.h"
+#include "engine/escape.h"
 #include "engine/run.h"
 #include "settings/settings_file.h"
 #include "ui/progress_bar_sink.h"
@@ -153,7 +154,16 @@ void TForm1::FormCreate() {
   sourcePath_.clear();
   settings_ = Settings{};
   ShowSettings();
-  Guard([this] { LoadSettings(settings_, SettingsPath(), env_.files); });
+  try {
+    LoadSettings(settings_, SettingsPath(), env_.files);
+  } catch (const Error& e) {
+    // A save would replace the file with the little that was read: it is moved aside first.
+    setAsideSettings_ = true;
+    const std::string path = SettingsPath();
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    ReportError(e.Message() + ". The file will be renamed to " + name + kSetAsideSuffix +
+                " before the settings are saved");
+  }
   // Also after a failed load: it keeps what it had read.
   ShowSettings();
 }
@@ -191,7 +201,17 @@ bool TForm1::Guard(const std::function<void()>& action) {
 }
 
 void TForm1::ReportError(const std::string& text) {
-  Show(MessageIcon::Error, kApplicationTitle, ToQString(WithFullStop(text)));
+  Show(MessageIcon::Error, kApplicationTitle, ToQString(WithFullStop(EscapeControlBytes(text))));
+}
+
+bool TForm1::SaveSettingsNow() {
+  return Guard([this] {
+    if (setAsideSettings_) {
+      (void)SetAsideSettings(SettingsPath(), env_.files);
+      setAsideSettings_ = false;
+    }
+    SaveSettings(settings_, SettingsPath(), env_.files);
+  });
 }
 
 void TForm1::Show(MessageIcon icon, const char* caption, const QString& text,
@@ -205,7 +225,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
     canClose = false;
     return;
   }
-  canClose = Guard([this] { SaveSettings(settings_, SettingsPath(), env_.files); });
+  canClose = SaveSettingsNow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -285,7 +305,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  if (Guard([this] { SaveSettings(settings_, SettingsPath(), env_.files); })) env_.endProgram();
+  if (SaveSettingsNow()) env_.endProgram();
 }
 
 void TForm1::Button4Click() {
@@ -299,7 +319,7 @@ void TForm1::Button4Click() {
                              ToOperatorSettings(settings_), progress, env_.files);
     }
     if (!result.refusal.empty()) {
-      Show(MessageIcon::Error, "Error", ToQString(result.refusal));
+      Show(MessageIcon::Error, "Error", ToQString(EscapeControlBytes(result.refusal)));
       return;
     }
     Show(MessageIcon::Information, "Komunikat", QString::fromLatin1(kEndOfConversionMessage),

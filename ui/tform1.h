@@ -66,6 +66,8 @@ class TForm1 : public QWidget {
   // Runs action; an error goes to the error report. False when it failed.
   bool Guard(const std::function<void()>& action);
   void ReportError(const std::string& text);
+  // Saves through the error report; false when it failed.
+  bool SaveSettingsNow();
   void Show(MessageIcon icon, const char* caption, const QString& text,
             const QString& details = {});
 
@@ -92,6 +94,7 @@ class TForm1 : public QWidget {
   QCheckBox* CheckBox2 = nullptr;
 
   Settings settings_;
+  bool setAsideSettings_ = false;  // the file could not be loaded: moved aside before a save
   std::string sourcePath_;
   // Lives as long as the window: BandText carries over from one run to the next.
   Conversion conversion_;

@@ -1,11 +1,14 @@
 // The command line, run as the user runs it.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "qsomend/version.h"
 
 namespace {
 
@@ -27,10 +30,9 @@ struct Outcome {
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("qsomend-cli-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
+    std::string pattern = (fs::temp_directory_path() / "qsomend-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
     fs::create_directories(folder_ / "config");
   }
   void TearDown() override { fs::remove_all(folder_); }
@@ -62,14 +64,14 @@ const std::string kHeader = "ADIF export\r\n<eoh>\r\n";
 TEST_F(CommandLine, HelpAndVersion) {
   const Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("qsomend convert [options] SOURCE..."), std::string::npos);
+  EXPECT_NE(help.out.find("qsomend convert [options] [--] SOURCE..."), std::string::npos);
   EXPECT_NE(help.out.find("--default-operator"), std::string::npos);
   const Outcome convertHelp = Run("convert --help");
   EXPECT_EQ(convertHelp.status, 0);
   EXPECT_EQ(convertHelp.out, help.out);
   const Outcome version = Run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "qsomend 1.1.0\n");
+  EXPECT_EQ(version.out, std::string(qsomend::kVersionText) + "\n");
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithTwo) {
@@ -141,9 +143,10 @@ TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
             "qsomend: missing.adi: Source file not exists!\n"
             "qsomend: noheader.adi: No ADIF header end (<eoh>) in source file!\n");
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(ReadFile(Path("good_new.adi")),
-            "ADIF export\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
-            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+  EXPECT_EQ(ReadFile(Path("good_new.adi")), "ADIF export\r\n\r\n" +
+                                                std::string(qsomend::kConverterLine) +
+                                                "\r\n<eoh>\r\n"
+                                                "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
 
   const Outcome failed = Run("convert --no-operator-field broken.adi good.adi");
   EXPECT_EQ(failed.status, 1);
@@ -181,7 +184,6 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
   fs::create_directories(Path("config/qsomend"));
   WriteFile("config/qsomend/qsomend.ini", "TRUE\r\nTRUE\r\n0\r\nQX9OP\r\nQX7OP\r\n");
   WriteFile("other.ini", "TRUE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
-  WriteFile("broken.ini", "TRUE\r\nTRUE\r\nx\r\n");
   struct Row {
     const char* arguments;
     int status;
@@ -194,12 +196,9 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
       {"--settings other.ini", 0, "",
        "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
       {"--no-settings", 2, "qsomend: No default Operator call is set!\n", nullptr},
-      {"--settings broken.ini", 2,
-       "qsomend: settings file broken.ini: 'x' is not a valid integer value (use --no-settings "
-       "to start without it)\n",
+      {"--settings missing.ini", 2, "qsomend: cannot open missing.ini: No such file or directory\n",
        nullptr},
-      {"--settings missing.ini", 2, "qsomend: settings file missing.ini: File not found\n",
-       nullptr},
+      {"--settings config", 2, "qsomend: cannot read config: Is a directory\n", nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -214,6 +213,66 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
       EXPECT_FALSE(fs::exists(Path("a_new.adi")));
     }
   }
+}
+
+// A settings file that cannot be read stops no run that the options describe whole: it is a
+// warning naming the file and the line. Otherwise the run stops and says how to go on.
+TEST_F(CommandLine, ABrokenSettingsFileIsAWarningWhenTheOptionsSuffice) {
+  WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
+  WriteFile("broken.ini", "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
+  WriteFile("escape.ini", "TRUE\r\nTRUE\r\n\x1b[2J\r\n");
+  fs::create_directories(Path("config/qsomend"));
+  WriteFile("config/qsomend/qsomend.ini", "TRUE\r\nTRUE\r\nabc\r\nQX9OP\r\n");
+  const std::string defaultFile = Path("config/qsomend/qsomend.ini").string();
+  const std::string going = "; going on with the options alone\n";
+  const std::string stop = " (use --settings FILE or --no-settings)\n";
+  struct Row {
+    std::string arguments;
+    int status;
+    std::string err;
+    const char* record;
+  } rows[] = {
+      {"--settings broken.ini --operators QX9OP --default-operator QX7OP", 0,
+       "qsomend: warning: settings file broken.ini, line 3: 'x' is not a valid integer value" +
+           going,
+       "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
+      {"--settings broken.ini --no-operator-field", 0,
+       "qsomend: warning: settings file broken.ini, line 3: 'x' is not a valid integer value" +
+           going,
+       "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"--no-operator-field", 0,
+       "qsomend: warning: settings file " + defaultFile +
+           ", line 3: 'abc' is not a valid integer value" + going,
+       "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"--settings broken.ini", 2,
+       "qsomend: settings file broken.ini, line 3: 'x' is not a valid integer value" + stop,
+       nullptr},
+      {"--settings broken.ini --operators QX9OP", 2,
+       "qsomend: settings file broken.ini, line 3: 'x' is not a valid integer value" + stop,
+       nullptr},
+      {"", 2,
+       "qsomend: settings file " + defaultFile + ", line 3: 'abc' is not a valid integer value" +
+           stop,
+       nullptr},
+      {"--settings escape.ini", 2,
+       "qsomend: settings file escape.ini, line 3: '\\x1b[2J' is not a valid integer value" + stop,
+       nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    fs::remove(Path("a_new.adi"));
+    const Outcome outcome = Run("convert -q " + row.arguments + " a.adi");
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.err, row.err);
+    if (row.record != nullptr) {
+      const std::string out = ReadFile(Path("a_new.adi"));
+      EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+    } else {
+      EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+    }
+  }
+  // The command line never writes the settings file.
+  EXPECT_EQ(ReadFile(Path("broken.ini")), "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
+#include <thread>
 
+#include "engine/file_system.h"
 #include "qsomend/version.h"
 #include "tests/engine/expect_error.h"
 
@@ -127,6 +132,159 @@ TEST_F(RunTest, InputChecksInTheirOrder) {
     EXPECT_EQ(result.refusal, row.message);
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"folder.adi", "late.adi", "noheader.adi"}));
+}
+
+// The header's end is looked for while the header is copied: the source is read only once.
+TEST_F(RunTest, HeaderEndMustStandBeforeTheFirstCtrlZ) {
+  settings_.UseOperatorField = false;
+  struct Row {
+    const char* name;
+    std::string bytes;
+    bool found;
+  } rows[] = {
+      {"plain", "x\r\n<eoh>\r\n", true},         {"any case", "<EoH>", true},
+      {"after ctrl-z", "x\x1a<eoh>", false},     {"missing", "<eo h>", false},
+      {"cut by a line end", "<eo\r\nh>", false}, {"after a nul", std::string("\0<eoh>", 6), true},
+      {"overlapping start", "<<eoh>", true},
+  };
+  for (const Row& row : rows) {
+    for (const bool shown : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (shown ? ", progress shown" : ", no progress"));
+      WriteFile("h.adi", row.bytes);
+      RecordingProgress recording;
+      NoProgress none;
+      ProgressSink& progress = shown ? static_cast<ProgressSink&>(recording) : none;
+      const RunResult result = RunConversion(conversion_, {Path("h.adi"), {}}, settings_, progress);
+      EXPECT_EQ(result.refusal, row.found ? "" : kNoHeaderEndMessage);
+      EXPECT_EQ(fs::exists(Path("h_new.adi")), row.found);
+      fs::remove(Path("h_new.adi"));
+    }
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"h.adi"}));
+}
+
+// An output that would destroy its source, or that is a folder, is refused before anything is
+// written: the window gets this check as well as the command line.
+TEST_F(RunTest, OutputThatIsTheSourceOrAFolderIsRefused) {
+  settings_.UseOperatorField = false;
+  const std::string log = std::string(kHeader) + "<call:5>QX2AA <eor>\r\n";
+  WriteFile("log.adi", log);
+  fs::create_directories(folder_ / "sub");
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;
+    std::string output;  // empty: the derived one
+    std::string message;
+  } rows[] = {
+      {"the output named as the source", [] {}, Path("log.adi"),
+       "cannot write " + Path("log.adi") + ": it is the same file as the source " +
+           Path("log.adi")},
+      {"the source by another path", [] {}, Path("sub/../log.adi"),
+       "cannot write " + Path("sub/../log.adi") + ": it is the same file as the source " +
+           Path("log.adi")},
+      {"a symbolic link to the source where the output goes",
+       [this] { fs::create_symlink("log.adi", folder_ / "log_new.adi"); }, "",
+       "cannot write " + Path("log_new.adi") + ": it is the same file as the source " +
+           Path("log.adi")},
+      {"a hard link to the source where the output goes",
+       [this] { fs::create_hard_link(folder_ / "log.adi", folder_ / "log_new.adi"); }, "",
+       "cannot write " + Path("log_new.adi") + ": it is the same file as the source " +
+           Path("log.adi")},
+      {"a folder where the output goes", [this] { fs::create_directory(folder_ / "log_new.adi"); },
+       "", "cannot write " + Path("log_new.adi") + ": Is a directory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.arrange();
+    const RunResult result =
+        RunConversion(conversion_, {Path("log.adi"), row.output}, settings_, progress_);
+    EXPECT_EQ(result.refusal, row.message);
+    EXPECT_EQ(ReadFile(Path("log.adi")), log);
+    fs::remove(folder_ / "log_new.adi");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "sub"}));
+  }
+}
+
+// As cp does: a new output has the source's permission bits, under the umask, so names and
+// QTHs in a private log stay private.
+TEST_F(RunTest, OutputTakesTheSourcesPermissions) {
+  settings_.UseOperatorField = false;
+  struct Row {
+    unsigned source;
+    unsigned umask;
+    unsigned output;
+  } rows[] = {{0600, 022, 0600}, {0640, 022, 0640}, {0644, 027, 0640}, {0755, 022, 0755}};
+  const mode_t saved = ::umask(0);
+  for (const Row& row : rows) {
+    for (FileSystem* files : {&RealFileSystem(), &NamedTemporaryFileSystem()}) {
+      SCOPED_TRACE(std::to_string(row.source) + " under " + std::to_string(row.umask) +
+                   (files == &RealFileSystem() ? "" : ", named temporary file"));
+      ::umask(static_cast<mode_t>(row.umask));
+      WriteFile("log.adi", std::string(kHeader));
+      fs::remove(Path("log_new.adi"));
+      fs::permissions(Path("log.adi"), static_cast<fs::perms>(row.source));
+      (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_, *files);
+      struct stat info {};
+      ASSERT_EQ(::stat(Path("log_new.adi").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, row.output);
+    }
+  }
+  ::umask(saved);
+}
+
+// Where the disk refuses unnamed files, the output is built under a named temporary file: it
+// goes whatever ends the run, and its short fixed name leaves the longest output name usable.
+TEST_F(RunTest, NamedTemporaryFilesLeaveNothingBehind) {
+  FileSystem& named = NamedTemporaryFileSystem();
+  settings_.UseOperatorField = false;
+  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:x>PSK <eor>\r\n");
+  WriteFile("log_new.adi", "precious");
+  EXPECT_EQ(testing::ErrorOf([&] {
+              (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_, named);
+            }),
+            "'x' is not a valid integer value");
+  WriteFile("none.adi", "no header\r\n");
+  EXPECT_EQ(RunConversion(conversion_, {Path("none.adi"), {}}, settings_, progress_, named).refusal,
+            kNoHeaderEndMessage);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi", "none.adi"}));
+  EXPECT_EQ(ReadFile(Path("log_new.adi")), "precious");
+
+  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n");
+  (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_, named);
+  EXPECT_NE(ReadFile(Path("log_new.adi")).find("<call:5>QX2AA"), std::string::npos);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi", "none.adi"}));
+}
+
+// A name of 250 bytes gives an output name of 254, one short of the limit: both ways of
+// building the output can make it.
+TEST_F(RunTest, TheLongestNamesConvert) {
+  settings_.UseOperatorField = false;
+  const std::string name(246, 'x');
+  WriteFile(name + ".adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n");
+  for (FileSystem* files : {&RealFileSystem(), &NamedTemporaryFileSystem()}) {
+    SCOPED_TRACE(files == &RealFileSystem() ? "unnamed" : "named temporary file");
+    fs::remove(Path(name + "_new.adi"));
+    const RunResult result =
+        RunConversion(conversion_, {Path(name + ".adi"), {}}, settings_, progress_, *files);
+    EXPECT_EQ(result.counts.records, 1u);
+    EXPECT_EQ(Files(), (std::vector<std::string>{name + ".adi", name + "_new.adi"}));
+  }
+}
+
+// A FIFO is read once, as it comes: it has no line count ahead, and the bar shows no maximum.
+TEST_F(RunTest, AFifoSourceIsConvertedWithoutALineCount) {
+  settings_.UseOperatorField = false;
+  ASSERT_EQ(::mkfifo(Path("pipe.adi").c_str(), 0600), 0);
+  std::thread writer([this] {
+    std::ofstream(Path("pipe.adi"), std::ios::binary)
+        << kHeader << "<call:5>QX2AA <eor>\r\n<call:5>QX3BB <eor>\r\n";
+  });
+  const RunResult result =
+      RunConversion(conversion_, {Path("pipe.adi"), Path("out.adi")}, settings_, progress_);
+  writer.join();
+  EXPECT_EQ(result.refusal, "");
+  EXPECT_EQ(result.counts.records, 2u);
+  EXPECT_EQ(progress_.maximum_, 0);
 }
 
 TEST(DeriveOutputPath, NamesTheOutputBesideTheSource) {

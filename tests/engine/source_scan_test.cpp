@@ -29,29 +29,7 @@ TEST(SourceScan, CountsLinesLikeAWholeFileLineList) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
       SCOPED_TRACE(std::string(row.name) + " chunk " + std::to_string(chunk));
       testing::MemoryInput input(row.bytes, chunk);
-      EXPECT_EQ(ScanSource(input).lineCount, row.lines);
-    }
-  }
-}
-
-TEST(SourceScan, HeaderEndMustStandBeforeTheFirstCtrlZ) {
-  struct Row {
-    const char* name;
-    std::string bytes;
-    bool found;
-  } rows[] = {
-      {"plain", "x\r\n<eoh>\r\n", true},
-      {"any case", "<EoH>", true},
-      {"after ctrl-z", "x\x1a<eoh>", false},
-      {"missing", "<eo h>", false},
-      {"after a nul", std::string("\0<eoh>", 6), true},
-      {"overlapping start", "<<eoh>", true},
-  };
-  for (const Row& row : rows) {
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
-      SCOPED_TRACE(std::string(row.name) + " chunk " + std::to_string(chunk));
-      testing::MemoryInput input(row.bytes, chunk);
-      EXPECT_EQ(ScanSource(input).hasHeaderEnd, row.found);
+      EXPECT_EQ(CountLines(input), row.lines);
     }
   }
 }

@@ -6,8 +6,9 @@
 //   - the header comes out line by line, then the converter's line and "<eoh>";
 //   - every record the source ends with "<eor>", and a cut-off last record, is written once;
 //   - a record that no step touches keeps every byte but spaces and line ends;
-//   - the work is linear: each source byte is read at most twice (line count and conversion)
-//     and the output grows at most linearly with the source;
+//   - the work is linear: the source is opened once and each of its bytes read at most once
+//     (no progress is shown, so nothing counts lines ahead), and the output grows at most
+//     linearly with the source;
 //   - how the reads are cut does not change a byte of the output.
 //
 // Input: byte 0 chooses the operator switches, byte 1 the size of the pieces reads hand out,
@@ -188,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Check(!want.refused, "converted a source without a header end");
-  Check(run.traffic.bytesRead <= 2 * source.size(), "a source byte was read more than twice");
+  Check(run.traffic.opens == 1 && run.traffic.bytesRead <= source.size(),
+        "the source was read more than once");
   if (!run.error.empty()) {
     Check(IsNumberError(run.error), "unexpected error text");
     Check(run.onlySourceLeft, "a failed run left a file");

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as the settings file. Beyond not crashing, the load must end
-// normally or with one of its two texts, and what it loads must follow from the lines:
+// normally or with one of its two texts (each naming the file and line 3), and what it loads
+// must follow from the lines:
 //   - the switches are off exactly when their line is "false" in any case;
 //   - every line from the fourth on, but empty ones and single spaces, is an operator, byte for
 //     byte, and the list is in its order (A-Z folded, then bytes);
@@ -75,13 +76,17 @@ struct Loaded {
   std::uint64_t bytesRead = 0;
 };
 
+constexpr char kPath[] = "/home/op/.config/qsomend/qsomend.ini";
+// Every text the load can fail with names the file and the index line.
+constexpr char kAtIndexLine[] = "settings file /home/op/.config/qsomend/qsomend.ini, line 3: ";
+
 Loaded Load(std::string_view bytes, std::size_t chunk) {
   qsomend::testing::MemoryFileSystem files;
-  files.AddFile("/home/op/.config/qsomend/qsomend.ini", std::string(bytes));
+  files.AddFile(kPath, std::string(bytes));
   files.SetReadChunk(chunk);
   Loaded loaded;
   try {
-    qsomend::LoadSettings(loaded.settings, "/home/op/.config/qsomend/qsomend.ini", files);
+    qsomend::LoadSettings(loaded.settings, kPath, files);
   } catch (const qsomend::Error& error) {
     loaded.error = error.Message();
   }
@@ -110,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(s.UseOperatorField == !IsFalse(lines[0]), "first switch");
   Check(s.UseDefaultOperator == !IsFalse(lines[1]), "second switch");
 
-  const std::string numberError = "'" + lines[2] + "' is not a valid integer value";
+  const std::string numberError =
+      std::string(kAtIndexLine) + "'" + lines[2] + "' is not a valid integer value";
   if (loaded.error == numberError) {
     Check(s.Operators.Empty() && s.DefaultOperator.empty() && s.DefaultOperatorIndex == -1,
           "a load stopped at line 3 went on");
@@ -129,8 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::int32_t index = s.DefaultOperatorIndex;
   if (index >= 0 && static_cast<std::size_t>(index) >= s.Operators.Size()) {
-    Check(loaded.error == "List index out of bounds (" + std::to_string(index) + ")",
-          "index beyond the list without its message");
+    Check(
+        loaded.error == kAtIndexLine + ("List index out of bounds (" + std::to_string(index) + ")"),
+        "index beyond the list without its message");
     Check(s.DefaultOperator.empty(), "a default from beyond the list");
     return 0;
   }

@@ -23,14 +23,18 @@ struct Outcome {
   std::vector<std::string> files;
 };
 
-Outcome Convert(
-    const std::string& source, const OperatorSettings& settings = [] {
-      OperatorSettings s;
-      s.UseOperatorField = false;
-      return s;
-    }()) {
+OperatorSettings NoOperators() {
+  OperatorSettings s;
+  s.UseOperatorField = false;
+  return s;
+}
+
+// toStream: the output is a stream (a FIFO or a device) rather than a file.
+Outcome Convert(const std::string& source, const OperatorSettings& settings = NoOperators(),
+                bool toStream = false) {
   MemoryFileSystem files;
   files.AddFile("/logs/log.adi", source);
+  if (toStream) files.AddSpecialFile("/logs/log_new.adi");
   files.SetReadChunk(4093);  // lines and tags straddle reads
   Conversion conversion;
   NoProgress progress;
@@ -73,6 +77,7 @@ TEST(BadInput, SourcesWithoutAHeaderEndAreRefusedBeforeAnyFileIsMade) {
       {"<eoh> cut in two by a line end", "ADIF export\r\n<eo\r\nh>\r\n<call:5>QX2AA <eor>\r\n"},
       {"a binary file", binary},
       {"only NUL bytes", std::string(1000, '\0')},
+      {"header lines beyond what a write holds", std::string(3 << 20, 'h') + "\r\n<eo h>\r\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -80,6 +85,10 @@ TEST(BadInput, SourcesWithoutAHeaderEndAreRefusedBeforeAnyFileIsMade) {
     EXPECT_EQ(outcome.refusal, "No ADIF header end (<eoh>) in source file!");
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.files, std::vector<std::string>{"/logs/log.adi"});
+    // A stream cannot take back a header once given: it gets nothing.
+    const Outcome streamed = Convert(row.source, NoOperators(), true);
+    EXPECT_EQ(streamed.refusal, "No ADIF header end (<eoh>) in source file!");
+    EXPECT_EQ(streamed.output, "");
   }
 }
 

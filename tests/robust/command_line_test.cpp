@@ -1,15 +1,25 @@
-// Bad input through the built `qsomend` binary on the real file system: paths that are no
-// file, an output folder that is gone, a line of 100 MB.
+// Bad input and the user's files through the built `qsomend` binary on the real file system:
+// paths that are no file, an output folder that is gone, a line of 100 MB, outputs that would
+// destroy a source, FIFOs, devices and standard streams, and a run ended by a signal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "qsomend/version.h"
 #include "tests/support/adif_reader.h"
 
 namespace {
@@ -46,10 +56,15 @@ class CommandLine : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result Run(const std::vector<std::string>& arguments) {
-    std::string command = "'" + binary_ + "'";
+  // Runs qsomend in the test's folder; input: a shell command whose output is piped in, or
+  // empty for none.
+  Result Run(const std::vector<std::string>& arguments, const std::string& input = {}) {
+    std::string command = "cd '" + dir_.string() + "' && ";
+    if (!input.empty()) command += input + " | ";
+    command += "'" + binary_ + "'";
     for (const auto& argument : arguments) command += " '" + argument + "'";
     command += " >'" + (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
+    if (input.empty()) command += " </dev/null";
     Result result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -95,7 +110,8 @@ TEST_F(CommandLine, AnOutputFolderThatIsGoneFailsWithoutLeavingFiles) {
   const Result result = Run({"convert", "--no-settings", "--no-operator-field", "-o",
                              (dir_ / "gone" / "out.adi").string(), (dir_ / "log.adi").string()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "qsomend: File not found\n");
+  EXPECT_EQ(result.err, "qsomend: cannot create " + (dir_ / "gone" / "out.adi").string() +
+                            ": No such file or directory\n");
   EXPECT_EQ(Others({"log.adi"}), std::vector<std::string>{});
 }
 
@@ -132,6 +148,378 @@ TEST_F(CommandLine, AHundredMegabyteLineIsConverted) {
   for (const auto& field : log.records[0].fields) names.push_back(field.name);
   EXPECT_EQ(names, (std::vector<std::string>{"call", "app_x_memo", "band", "freq", "comment"}));
   EXPECT_EQ(log.records[0].fields.back().value, "hello");
+}
+
+const std::string kLog = "ADIF export\r\n<eoh>\r\n<call:5>QX2AA <band:3>20M <eor>\r\n";
+const std::string kConverted = "ADIF export\r\n\r\n" + std::string(qsomend::kConverterLine) +
+                               "\r\n<eoh>\r\n"
+                               "<call:5>QX2AA \r\n   <band:3>20M \r\n   <eor>\r\n   \r\n";
+const std::vector<std::string> kConvert = {"convert", "--no-settings", "--no-operator-field"};
+
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// Every way a command used to replace a source, or one output with another, before reading it:
+// refused with the names of both files, and the other sources still convert.
+TEST_F(CommandLine, OutputsThatWouldDestroyASourceAreRefused) {
+  struct Row {
+    std::string name;
+    std::vector<std::string> files;                          // made with kLog
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target
+    std::vector<std::string> arguments;                      // after kConvert
+    std::string err;
+    std::vector<std::pair<std::string, std::string>> results;  // file -> its bytes
+  };
+  const std::string here = dir_.filename().string();
+  const Row rows[] = {
+      {"the output named as the source",
+       {"s.adi"},
+       {},
+       {"-o", "s.adi", "s.adi"},
+       "qsomend: cannot write s.adi: it is the same file as the source s.adi\n",
+       {{"s.adi", kLog}}},
+      {"the source through its folder's parent",
+       {"s.adi"},
+       {},
+       {"-o", "../" + here + "/s.adi", "s.adi"},
+       "qsomend: cannot write ../" + here + "/s.adi: it is the same file as the source s.adi\n",
+       {{"s.adi", kLog}}},
+      {"the source by its absolute path",
+       {"s.adi"},
+       {},
+       {"-o", (dir_ / "s.adi").string(), "s.adi"},
+       "qsomend: cannot write " + (dir_ / "s.adi").string() +
+           ": it is the same file as the source s.adi\n",
+       {{"s.adi", kLog}}},
+      {"the source through a symbolic link",
+       {"s.adi"},
+       {{"link.adi", "s.adi"}},
+       {"-o", "link.adi", "s.adi"},
+       "qsomend: cannot write link.adi: it is the same file as the source s.adi\n",
+       {{"s.adi", kLog}}},
+      {"a symbolic link to the source where its output goes",
+       {"s.adi"},
+       {{"s_new.adi", "s.adi"}},
+       {"s.adi"},
+       "qsomend: cannot write s_new.adi: it is the same file as the source s.adi\n",
+       {{"s.adi", kLog}}},
+      {"two sources with one output",
+       {"log.adi", "log.txt"},
+       {},
+       {"log.adi", "log.txt"},
+       "qsomend: log.txt: cannot write log_new.adi: it is also the output of log.adi\n",
+       {{"log.adi", kLog}, {"log.txt", kLog}, {"log_new.adi", kConverted}}},
+      {"names with points in them",
+       {"my.log.txt", "my.other.txt"},
+       {},
+       {"my.log.txt", "my.other.txt"},
+       "qsomend: my.other.txt: cannot write my_new.adi: it is also the output of my.log.txt\n",
+       {{"my.log.txt", kLog}, {"my.other.txt", kLog}, {"my_new.adi", kConverted}}},
+      {"an output that is a later source",
+       {"log.adi", "log_new.adi"},
+       {},
+       {"log.adi", "log_new.adi"},
+       "qsomend: log.adi: cannot write log_new.adi: it is the same file as the source "
+       "log_new.adi\n",
+       {{"log.adi", kLog}, {"log_new.adi", kLog}, {"log_new_new.adi", kConverted}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& name : row.files) WriteAll(dir_ / name, kLog);
+    for (const auto& [link, target] : row.links) fs::create_symlink(target, dir_ / link);
+    const Result result = Run(With(With(kConvert, {"-q"}), row.arguments));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, row.err);
+    std::vector<std::string> known;
+    for (const auto& [name, bytes] : row.results) {
+      EXPECT_EQ(ReadAll(dir_ / name), bytes) << name;
+      known.push_back(name);
+    }
+    for (const auto& [link, target] : row.links) {
+      EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+      known.push_back(link);
+    }
+    EXPECT_EQ(Others(known), std::vector<std::string>{});
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+  }
+}
+
+// Reads what a FIFO is given, on a thread of its own, until its writer closes it.
+class FifoReader {
+ public:
+  explicit FifoReader(fs::path path) : path_(std::move(path)) {
+    thread_ = std::thread([this] { got_ = ReadAll(path_); });
+  }
+  // What was read. A reader still waiting for a writer (none came) is let go first.
+  std::string Finish() {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    thread_.join();
+    return got_;
+  }
+
+ private:
+  fs::path path_;
+  std::string got_;
+  std::thread thread_;
+};
+
+// An output that is a device or a FIFO is written into and stays what it is (a rename would put
+// a regular file in its place); a folder is refused. A stream gets no header without <eoh>.
+TEST_F(CommandLine, SpecialOutputsAreWrittenIntoAsTheyStand) {
+  WriteAll(dir_ / "s.adi", kLog);
+  WriteAll(dir_ / "none.adi", "ADIF export\r\n");
+  fs::create_directory(dir_ / "folder");
+  {
+    SCOPED_TRACE("a FIFO");
+    ASSERT_EQ(::mkfifo((dir_ / "out.fifo").c_str(), 0600), 0);
+    FifoReader reader(dir_ / "out.fifo");
+    const Result result = Run(With(kConvert, {"-q", "-o", "out.fifo", "s.adi"}));
+    EXPECT_EQ(reader.Finish(), kConverted);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_fifo(dir_ / "out.fifo"));
+  }
+  {
+    SCOPED_TRACE("a FIFO and a source without a header end");
+    FifoReader reader(dir_ / "out.fifo");
+    const Result result = Run(With(kConvert, {"-o", "out.fifo", "none.adi"}));
+    EXPECT_EQ(reader.Finish(), "");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "qsomend: No ADIF header end (<eoh>) in source file!\n");
+  }
+  {
+    SCOPED_TRACE("a folder");
+    const Result result = Run(With(kConvert, {"-o", "folder", "s.adi"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "qsomend: cannot write folder: Is a directory\n");
+  }
+  EXPECT_EQ(Others({"s.adi", "none.adi", "folder", "out.fifo"}), std::vector<std::string>{});
+  {
+    SCOPED_TRACE("a device");
+    // The null device, made here rather than the system's own.
+    if (::mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+      GTEST_SKIP() << "cannot make a device node here (" << std::strerror(errno) << "): needs root";
+    }
+    const Result result = Run(With(kConvert, {"-q", "-o", "null", "s.adi"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    struct stat info {};
+    ASSERT_EQ(::stat((dir_ / "null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced";
+    EXPECT_EQ(info.st_rdev, makedev(1, 3));
+  }
+}
+
+// Pipes, FIFOs and standard input are read once, as they come; "-" reads standard input and
+// writes standard output, and the summary then goes to standard error.
+TEST_F(CommandLine, StreamsAreReadOnce) {
+  WriteAll(dir_ / "s.adi", kLog);
+  const std::string summary =
+      " -> standard output: 1 record written; added 0 frequency, 0 QSL "
+      "via, 0 operator, 0 name, 0 QTH, 0 mode fields\n";
+  {
+    SCOPED_TRACE("- from a pipe");
+    const Result result = Run(With(kConvert, {"-"}), "cat s.adi");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kConverted);
+    EXPECT_EQ(result.err, "standard input" + summary);
+  }
+  {
+    SCOPED_TRACE("-o - with a file");
+    const Result result = Run(With(kConvert, {"-o", "-", "s.adi"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kConverted);
+    EXPECT_EQ(result.err, "s.adi" + summary);
+  }
+  {
+    SCOPED_TRACE("/dev/stdin from a pipe");
+    const Result result = Run(With(kConvert, {"-q", "-o", "out.adi", "/dev/stdin"}), "cat s.adi");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadAll(dir_ / "out.adi"), kConverted);
+  }
+  {
+    SCOPED_TRACE("a FIFO");
+    ASSERT_EQ(::mkfifo((dir_ / "in.fifo").c_str(), 0600), 0);
+    std::thread writer([this] { WriteAll(dir_ / "in.fifo", kLog); });
+    const Result result = Run(With(kConvert, {"-q", "-o", "fifo.adi", "in.fifo"}));
+    writer.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadAll(dir_ / "fifo.adi"), kConverted);
+  }
+  {
+    SCOPED_TRACE("a second -");
+    const Result result = Run(With(kConvert, {"-", "-"}), "cat s.adi");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+              "qsomend: only one SOURCE can be - (standard input)\n");
+  }
+  EXPECT_EQ(Others({"s.adi", "out.adi", "in.fifo", "fifo.adi"}), std::vector<std::string>{});
+}
+
+// "--" ends the options: "-h" and "--help" after it are files.
+TEST_F(CommandLine, DoubleDashEndsTheOptions) {
+  WriteAll(dir_ / "-h", kLog);
+  WriteAll(dir_ / "--help", kLog);
+  const Result result = Run(With(kConvert, {"-q", "--", "-h", "--help"}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ReadAll(dir_ / "-h_new.adi"), kConverted);
+  EXPECT_EQ(ReadAll(dir_ / "--help_new.adi"), kConverted);
+  const Result piped = Run(With(kConvert, {"--", "-"}), "cat -- -h");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, kConverted);
+}
+
+// As cp does: the source's permission bits under the umask; from standard input, 0666 under it.
+TEST_F(CommandLine, NewOutputsTakeTheSourcesPermissions) {
+  WriteAll(dir_ / "private.adi", kLog);
+  fs::permissions(dir_ / "private.adi", fs::perms::owner_read | fs::perms::owner_write);
+  WriteAll(dir_ / "shared.adi", kLog);
+  fs::permissions(dir_ / "shared.adi", static_cast<fs::perms>(0664));
+  binary_ = "sh";
+  const std::string program = std::getenv("QSOMEND_BINARY");
+  struct Row {
+    const char* name;
+    std::string command;
+    const char* output;
+    unsigned mode;
+  } rows[] = {
+      {"a private source",
+       "umask 022; '" + program + "' convert --no-settings " + "--no-operator-field -q private.adi",
+       "private_new.adi", 0600},
+      {"a source for the group",
+       "umask 002; '" + program + "' convert --no-settings " + "--no-operator-field -q shared.adi",
+       "shared_new.adi", 0664},
+      {"standard input",
+       "umask 022; '" + program + "' convert --no-settings " +
+           "--no-operator-field -q -o piped.adi - <shared.adi",
+       "piped.adi", 0644},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result result = Run({"-c", row.command});
+    EXPECT_EQ(result.status, 0) << result.err;
+    struct stat info {};
+    ASSERT_EQ(::stat((dir_ / row.output).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, row.mode);
+  }
+}
+
+// A message says which file and why; bytes that would steer a terminal are shown escaped.
+TEST_F(CommandLine, MessagesNameTheFileAndEscapeControlBytes) {
+  WriteAll(dir_ / "s.adi", kLog);
+  WriteAll(dir_ / "plain", "x");
+  const std::string odd = "e\x1b[2J\x7f.adi";
+  WriteAll(dir_ / odd, kLog);
+  {
+    SCOPED_TRACE("an output under a file");
+    const Result result = Run(With(kConvert, {"-o", "plain/out.adi", "s.adi"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "qsomend: cannot create plain/out.adi: Not a directory\n");
+  }
+  {
+    SCOPED_TRACE("escape bytes in names");
+    const Result result = Run(With(kConvert, {odd, "missing\x1b]0;x\x07.adi"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out,
+              "e\\x1b[2J\\x7f.adi -> e\\x1b[2J\\x7f_new.adi: 1 record written; added 0 frequency, "
+              "0 QSL via, 0 operator, 0 name, 0 QTH, 0 mode fields\n");
+    EXPECT_EQ(result.err, "qsomend: missing\\x1b]0;x\\x07.adi: Source file not exists!\n");
+  }
+}
+
+// Spawns a program with the three signals at their default action, whatever the test runner
+// set, so that what the program does with them is its own.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const fs::path& folder) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (folder / "stderr").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+    pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+// Ctrl-C, kill or a hang-up in the middle of a run: the program ends as the signal says, and
+// leaves no file behind, whether the output was being built unnamed or, where the disk refuses
+// that, under a temporary name. An earlier output stays as it was.
+TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
+  ::signal(SIGPIPE, SIG_IGN);  // a program that died early must fail the test, not end it
+  struct Way {
+    const char* name;
+    std::string program;
+    bool named;
+  };
+  const Way ways[] = {{"unnamed output", binary_, false},
+                      {"named temporary file", QSOMEND_NAMED_TEMPORARY_BINARY, true}};
+  std::string records;
+  while (records.size() < (1u << 20)) records += "<call:5>QX2AA <band:3>20M <eor>\r\n";
+  for (const Way& way : ways) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(std::string(way.name) + ", " + ::strsignal(signal) +
+                     (earlier ? ", an earlier output" : ""));
+        const fs::path fifo = dir_ / "log.fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        if (earlier) WriteAll(dir_ / "log_new.adi", "kept");
+        const pid_t pid =
+            Spawn(way.program,
+                  {"convert", "-q", "--no-settings", "--no-operator-field", fifo.string()}, dir_);
+        ASSERT_GT(pid, 0);
+        // Blocks until the program opens its source.
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        // More than the pipe holds: once written, the program has read records, so its output
+        // is under way.
+        const auto capacity = static_cast<std::size_t>(::fcntl(fd, F_GETPIPE_SZ));
+        const std::string bytes = kLog + records.substr(0, 4 * capacity);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        bool temporary = false;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+          temporary |= entry.path().filename().string().rfind(".qsomend-", 0) == 0;
+        }
+        EXPECT_EQ(temporary, way.named) << "the output is not built the way this row tests";
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(fd);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "status " << status << ": " << ReadAll(dir_ / "stderr");
+        std::vector<std::string> known = {"log.fifo", "stdout", "stderr"};
+        if (earlier) {
+          EXPECT_EQ(ReadAll(dir_ / "log_new.adi"), "kept");
+          known.push_back("log_new.adi");
+        }
+        EXPECT_EQ(Others(known), std::vector<std::string>{});
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+      }
+    }
+  }
 }
 
 }  // namespace

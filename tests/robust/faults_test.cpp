@@ -64,8 +64,7 @@ const std::string& CleanOutput() {
   return output;
 }
 
-// Read and write calls of one undisturbed run (reads: the line count's pass and the
-// conversion's).
+// Read and write calls of one undisturbed run (the source is read once).
 const FileTraffic& CleanTraffic() {
   static const FileTraffic traffic = [] {
     Disk setup;
@@ -80,50 +79,55 @@ const FileTraffic& CleanTraffic() {
 struct FaultCase {
   std::string name;
   std::function<void(MemoryFileSystem&)> arrange;
-  std::string message;
+  std::string message;  // with an earlier output at the output path
 };
 
 std::vector<FaultCase> FaultCases() {
   const auto reads = static_cast<int>(CleanTraffic().readCalls);
   const auto writes = static_cast<int>(CleanTraffic().writeCalls);
+  const std::string read = "cannot read " + kSource + ": ";
+  const std::string write = "cannot write " + kOutput + ": ";
   return {
-      {"the first look at the source cannot open it",
+      {"the source cannot be opened",
        [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 1, EACCES); },
-       "Cannot open file " + kSource},
-      {"the first look at the source cannot read it",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kRead, 1, EIO); },
-       "Cannot open file " + kSource},
-      {"the source cannot be opened for converting",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 2, EACCES); }, "File access denied"},
-      {"too many open files", [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 2, EMFILE); },
-       "Too many open files"},
+       "cannot open " + kSource + ": Permission denied"},
+      {"too many open files", [](MemoryFileSystem& f) { f.FailAt(FileStep::kOpenRead, 1, EMFILE); },
+       "cannot open " + kSource + ": Too many open files"},
+      {"the first read fails", [](MemoryFileSystem& f) { f.FailAt(FileStep::kRead, 1, EIO); },
+       read + "Input/output error"},
       {"a read fails halfway through the conversion",
        [reads](MemoryFileSystem& f) { f.FailAt(FileStep::kRead, reads - reads / 4, EIO); },
-       "I/O error " + std::to_string(EIO)},
+       read + "Input/output error"},
       {"the last read of the conversion fails",
        [reads](MemoryFileSystem& f) { f.FailAt(FileStep::kRead, reads, EIO); },
-       "I/O error " + std::to_string(EIO)},
+       read + "Input/output error"},
       {"the output cannot be created",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kCreate, 1, EACCES); }, "File access denied"},
+       [](MemoryFileSystem& f) { f.FailAt(FileStep::kCreate, 1, EACCES); },
+       "cannot create " + kOutput + ": Permission denied"},
       {"the output's folder is full at creation",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kCreate, 1, ENOSPC); }, "Disk full"},
+       [](MemoryFileSystem& f) { f.FailAt(FileStep::kCreate, 1, ENOSPC); },
+       "cannot create " + kOutput + ": No space left on device"},
       {"the first write fails", [](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, 1, EIO); },
-       "I/O error " + std::to_string(EIO)},
+       write + "Input/output error"},
       {"the second write fails", [](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, 2, ENOSPC); },
-       "Disk full"},
+       write + "No space left on device"},
       {"the last write fails",
-       [writes](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, writes, EDQUOT); }, "Disk full"},
+       [writes](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, writes, EDQUOT); },
+       write + "Disk quota exceeded"},
       {"the disk fills up within a write",
-       [](MemoryFileSystem& f) { f.SetCapacity(CleanOutput().size() / 2); }, "Disk full"},
+       [](MemoryFileSystem& f) { f.SetCapacity(CleanOutput().size() / 2); },
+       write + "No space left on device"},
       {"the disk is full from the start", [](MemoryFileSystem& f) { f.SetCapacity(0); },
-       "Disk full"},
-      {"closing the output fails (data not on the disk)",
+       write + "No space left on device"},
+      {"the data does not reach the disk",
        [](MemoryFileSystem& f) { f.FailAt(FileStep::kClose, 1, EIO); },
-       "I/O error " + std::to_string(EIO)},
+       write + "Input/output error"},
       {"the finished output cannot replace the old one",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kRename, 1, EACCES); }, "File access denied"},
+       [](MemoryFileSystem& f) { f.FailAt(FileStep::kRename, 1, EACCES); },
+       "cannot replace " + kOutput + ": Permission denied"},
       {"the output's folder vanishes during the run",
-       [](MemoryFileSystem& f) { f.FailAt(FileStep::kRename, 1, ENOENT); }, "File not found"},
+       [](MemoryFileSystem& f) { f.FailAt(FileStep::kRename, 1, ENOENT); },
+       "cannot replace " + kOutput + ": No such file or directory"},
   };
 }
 
@@ -174,6 +178,37 @@ TEST(Faults, AFailedRunLeavesNoOutput) {
                  Error);
     EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{kSource}));
   }
+}
+
+// The source is opened once and read once, whether it is a file or a pipe; only a progress
+// bar that is shown counts a regular file's lines ahead.
+TEST(Faults, TheSourceIsReadOnce) {
+  EXPECT_EQ(CleanTraffic().opens, 1u);
+  EXPECT_EQ(CleanTraffic().bytesRead, BigLog().size());
+}
+
+// A stream (a FIFO, a device, standard output) cannot take back what it was given: a run that
+// fails after the header leaves what was written, and says it failed.
+TEST(Faults, AStreamKeepsWhatItWasGivenBeforeAFailure) {
+  MemoryFileSystem files;
+  files.AddFile(kSource, BigLog());
+  files.AddSpecialFile(kOutput);
+  files.SetReadChunk(64 << 10);
+  files.FailAt(FileStep::kRead, static_cast<int>(CleanTraffic().readCalls), EIO);
+  Conversion conversion;
+  NoProgress progress;
+  try {
+    (void)RunConversion(conversion, {kSource, ""}, Settings(), progress, files);
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.Message(), "cannot read " + kSource + ": Input/output error");
+  }
+  const std::string written = files.Contents(kOutput).value_or("");
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_LT(written.size(), CleanOutput().size());
+  EXPECT_TRUE(CleanOutput().compare(0, written.size(), written) == 0)
+      << "a stream was given something else than the start of the output";
+  EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{kSource, kOutput}));
 }
 
 // A record that the number conversion refuses ends the run like a disk failure does.
@@ -227,7 +262,8 @@ TEST(Faults, CommandLineReportsTheFailureAndConvertsTheNextSource) {
   const int status = RunCommandLine(
       {"convert", "--no-operator-field", "-q", kSource, "/logs/small.adi"}, environment);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err.str(), "qsomend: " + kSource + ": Disk full\n");
+  EXPECT_EQ(err.str(),
+            "qsomend: " + kSource + ": cannot write " + kOutput + ": No space left on device\n");
   EXPECT_TRUE(files.Contents(kOutput) == kOldOutput) << "the old output was changed";
   EXPECT_EQ(files.FilePaths(),
             (std::vector<std::string>{kSource, kOutput, "/logs/small.adi", "/logs/small_new.adi"}));

@@ -3,88 +3,24 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/error.h"
+#include "tests/support/memory_file_system.h"
 
 namespace qsomend {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The real file system, made to fail at one chosen step.
-class FailingFileSystem final : public FileSystem {
- public:
-  enum class Step { None, OpenRead, ReadAfterFirstChunk, Write, Close, Rename };
-  explicit FailingFileSystem(Step step) : step_(step) {}
-
-  bool IsFile(const std::string& path) override { return real_.IsFile(path); }
-
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    if (step_ == Step::OpenRead) throw Error("File access denied");
-    auto file = real_.OpenRead(path);
-    if (step_ != Step::ReadAfterFirstChunk) return file;
-    return std::make_unique<BrokenInput>(std::move(file));
-  }
-
-  std::unique_ptr<OutputFile> CreateTemporary(const std::string& nearPath,
-                                              std::string& tempPath) override {
-    auto file = real_.CreateTemporary(nearPath, tempPath);
-    if (step_ != Step::Write && step_ != Step::Close) return file;
-    return std::make_unique<BrokenOutput>(std::move(file), step_);
-  }
-
-  void Rename(const std::string& from, const std::string& to) override {
-    if (step_ == Step::Rename) throw Error("I/O error 18");
-    real_.Rename(from, to);
-  }
-  void Remove(const std::string& path) noexcept override { real_.Remove(path); }
-  void MakeFolders(const std::string& path) override { real_.MakeFolders(path); }
-
- private:
-  class BrokenInput final : public InputFile {
-   public:
-    explicit BrokenInput(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
-    std::size_t Read(char* buffer, std::size_t size) override {
-      if (reads_++ > 0) throw Error("I/O error 5");
-      // Only the first 14 bytes arrive: "FALSE\r\nFALSE\r\n" in the test's file.
-      return file_->Read(buffer, size < 14 ? size : 14);
-    }
-
-   private:
-    std::unique_ptr<InputFile> file_;
-    int reads_ = 0;
-  };
-
-  class BrokenOutput final : public OutputFile {
-   public:
-    BrokenOutput(std::unique_ptr<OutputFile> file, Step step)
-        : file_(std::move(file)), step_(step) {}
-    void Write(std::string_view bytes) override {
-      if (step_ == Step::Write) {
-        file_->Write(bytes.substr(0, bytes.size() / 2));
-        throw Error("Disk full");
-      }
-      file_->Write(bytes);
-    }
-    void Close() override {
-      if (step_ == Step::Close) throw Error("Disk full");
-      file_->Close();
-    }
-
-   private:
-    std::unique_ptr<OutputFile> file_;
-    Step step_;
-  };
-
-  FileSystem& real_ = RealFileSystem();
-  Step step_;
-};
+using testing::FileStep;
+using testing::MemoryFileSystem;
 
 class SettingsFileTest : public ::testing::Test {
  protected:
@@ -101,13 +37,6 @@ class SettingsFileTest : public ::testing::Test {
     std::ifstream in(path_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  std::vector<std::string> FolderEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
   // The load's error text, or empty when it succeeded.
   std::string Load(Settings& settings, FileSystem& files = RealFileSystem()) const {
     try {
@@ -121,6 +50,16 @@ class SettingsFileTest : public ::testing::Test {
   fs::path folder_;
   std::string path_;
 };
+
+// The text of the Error that action throws, or empty.
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.Message();
+  }
+  return {};
+}
 
 Settings Sample() {
   Settings s;
@@ -203,7 +142,7 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {},
        "",
        -1,
-       "'x' is not a valid integer value"},
+       "line 3: 'x' is not a valid integer value"},
       {"index with a trailing space",
        "TRUE\r\nTRUE\r\n1 \r\nA\r\nB\r\n",
        true,
@@ -211,8 +150,8 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {},
        "",
        -1,
-       "'1 ' is not a valid integer value"},
-      {"empty file", "", true, true, {}, "", -1, "'' is not a valid integer value"},
+       "line 3: '1 ' is not a valid integer value"},
+      {"empty file", "", true, true, {}, "", -1, "line 3: '' is not a valid integer value"},
       {"two lines only",
        "FALSE\r\nTRUE\r\n",
        false,
@@ -220,7 +159,7 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {},
        "",
        -1,
-       "'' is not a valid integer value"},
+       "line 3: '' is not a valid integer value"},
       {"three lines with an index",
        "TRUE\r\nTRUE\r\n0\r\n",
        true,
@@ -228,7 +167,7 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {},
        "",
        0,
-       "List index out of bounds (0)"},
+       "line 3: List index out of bounds (0)"},
       {"index beyond the list: entries loaded, index kept",
        "TRUE\r\nTRUE\r\n3\r\nB\r\n \r\nA\r\n",
        true,
@@ -236,13 +175,14 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        {"A", "B"},
        "",
        3,
-       "List index out of bounds (3)"},
+       "line 3: List index out of bounds (3)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Write(row.file);
     Settings s;
-    EXPECT_EQ(Load(s), row.error);
+    // The message names the file and the line at fault.
+    EXPECT_EQ(Load(s), row.error.empty() ? "" : "settings file " + path_ + ", " + row.error);
     EXPECT_EQ(s.UseOperatorField, row.useOperatorField);
     EXPECT_EQ(s.UseDefaultOperator, row.useDefaultOperator);
     EXPECT_EQ(s.Operators.Entries(), row.list);
@@ -262,19 +202,27 @@ TEST_F(SettingsFileTest, NoFileOrAFolderLeavesTheInitialStateSilently) {
   EXPECT_EQ(s.DefaultOperatorIndex, -1);
 }
 
-TEST_F(SettingsFileTest, LoadFailureKeepsWhatWasReadSoFar) {
-  Write("FALSE\r\nFALSE\r\n1\r\nA\r\nB\r\n");
+TEST(SettingsFile, LoadFailureKeepsWhatWasReadSoFar) {
+  const std::string path = "/home/op/.config/qsomend/qsomend.ini";
   {
-    FailingFileSystem files(FailingFileSystem::Step::OpenRead);
+    MemoryFileSystem files;
+    files.AddFile(path, "FALSE\r\nFALSE\r\n1\r\nA\r\nB\r\n");
+    files.FailAt(FileStep::kOpenRead, 1, EACCES);
     Settings s;
-    EXPECT_EQ(Load(s, files), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { LoadSettings(s, path, files); }),
+              "cannot open " + path + ": Permission denied");
     EXPECT_TRUE(s.UseOperatorField);
     EXPECT_TRUE(s.UseDefaultOperator);
   }
   {
-    FailingFileSystem files(FailingFileSystem::Step::ReadAfterFirstChunk);
+    MemoryFileSystem files;
+    files.AddFile(path, "FALSE\r\nFALSE\r\n1\r\nA\r\nB\r\n");
+    // Only "FALSE\r\nFALSE\r\n" arrives before the read fails.
+    files.SetReadChunk(14);
+    files.FailAt(FileStep::kRead, 2, EIO);
     Settings s;
-    EXPECT_EQ(Load(s, files), "I/O error 5");
+    EXPECT_EQ(ErrorOf([&] { LoadSettings(s, path, files); }),
+              "cannot read " + path + ": Input/output error");
     EXPECT_FALSE(s.UseOperatorField);
     EXPECT_FALSE(s.UseDefaultOperator);
     EXPECT_EQ(s.DefaultOperatorIndex, -1);
@@ -339,31 +287,45 @@ TEST_F(SettingsFileTest, SaveCreatesMissingFolders) {
   EXPECT_EQ(loaded.DefaultOperator, "B");
 }
 
-TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
+TEST(SettingsFile, FailedSaveLeavesTheOldFileWhole) {
+  const std::string path = "/cfg/qsomend.ini";
   const std::string old = "FALSE\r\nFALSE\r\n-1\r\nQX1\r\n";
   struct Row {
     const char* name;
-    FailingFileSystem::Step step;
-    std::string error;
+    FileStep step;
+    int error;
+    std::string message;
   };
   const Row rows[] = {
-      {"write", FailingFileSystem::Step::Write, "Disk full"},
-      {"close", FailingFileSystem::Step::Close, "Disk full"},
-      {"rename", FailingFileSystem::Step::Rename, "I/O error 18"},
+      {"create", FileStep::kCreate, EACCES, "cannot create " + path + ": Permission denied"},
+      {"write", FileStep::kWrite, ENOSPC, "cannot write " + path + ": No space left on device"},
+      {"close", FileStep::kClose, EIO, "cannot write " + path + ": Input/output error"},
+      {"rename", FileStep::kRename, EXDEV,
+       "cannot replace " + path + ": Invalid cross-device link"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Write(old);
-    FailingFileSystem files(row.step);
-    try {
-      SaveSettings(Sample(), path_, files);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), row.error);
-    }
-    EXPECT_EQ(Read(), old);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"qsomend.ini"});
+    MemoryFileSystem files;
+    files.AddFile(path, old);
+    files.FailAt(row.step, 1, row.error);
+    EXPECT_EQ(ErrorOf([&] { SaveSettings(Sample(), path, files); }), row.message);
+    EXPECT_EQ(files.Contents(path), old);
+    EXPECT_EQ(files.FilePaths(), std::vector<std::string>{path});
   }
+}
+
+// A file that could not be loaded is kept whole under PATH.bad, replacing an older one there.
+TEST(SettingsFile, SetAsideKeepsTheUnreadableFile) {
+  const std::string path = "/cfg/qsomend.ini";
+  MemoryFileSystem files;
+  files.AddFile(path, "TRUE\r\nTRUE\r\nabc\r\nQX1\r\n");
+  files.AddFile(path + ".bad", "older");
+  EXPECT_EQ(SetAsideSettings(path, files), path + ".bad");
+  EXPECT_EQ(files.Contents(path + ".bad"), "TRUE\r\nTRUE\r\nabc\r\nQX1\r\n");
+  EXPECT_EQ(files.FilePaths(), std::vector<std::string>{path + ".bad"});
+  // Nothing there: nothing happens.
+  EXPECT_EQ(SetAsideSettings(path, files), path + ".bad");
+  EXPECT_EQ(files.Contents(path + ".bad"), "TRUE\r\nTRUE\r\nabc\r\nQX1\r\n");
 }
 
 TEST_F(SettingsFileTest, SaveUnderAFileInsteadOfAFolderFails) {
@@ -372,7 +334,7 @@ TEST_F(SettingsFileTest, SaveUnderAFileInsteadOfAFolderFails) {
     SaveSettings(Sample(), path_ + "/qsomend.ini");
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Invalid filename");
+    EXPECT_EQ(std::string(e.what()), "cannot create " + path_ + ": Not a directory");
   }
   EXPECT_EQ(Read(), "x");
 }

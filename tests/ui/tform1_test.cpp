@@ -2,7 +2,9 @@
 #include "ui/tform1.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,21 +58,26 @@ class FakeDialogs final : public Dialogs {
   std::deque<std::optional<QString>> openAnswers;
 };
 
-// The real file system, counting the saves (each save creates one temporary file).
+// The real file system, counting the saves (each save creates one output).
 class CountingFileSystem final : public FileSystem {
  public:
   bool IsFile(const std::string& path) override { return real_.IsFile(path); }
+  FileIdentity IdentifySource(const std::string& path) override {
+    return real_.IdentifySource(path);
+  }
+  FileIdentity IdentifyOutput(const std::string& path) override {
+    return real_.IdentifyOutput(path);
+  }
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
     if (onOpenRead) onOpenRead();
     return real_.OpenRead(path);
   }
-  std::unique_ptr<OutputFile> CreateTemporary(const std::string& nearPath,
-                                              std::string& tempPath) override {
-    if (nearPath.size() >= 4 && nearPath.substr(nearPath.size() - 4) == ".ini") ++saves;
-    return real_.CreateTemporary(nearPath, tempPath);
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path,
+                                           const OutputOptions& options) override {
+    if (path.size() >= 4 && path.substr(path.size() - 4) == ".ini") ++saves;
+    return real_.CreateOutput(path, options);
   }
   void Rename(const std::string& from, const std::string& to) override { real_.Rename(from, to); }
-  void Remove(const std::string& path) noexcept override { real_.Remove(path); }
   void MakeFolders(const std::string& path) override { real_.MakeFolders(path); }
 
   int saves = 0;
@@ -135,12 +142,14 @@ class TestTForm1 : public QObject {
   void exitSavesOnceAndEnds();
   void closeSavesOnceAndCloses();
   void emptyListIsSavedToo();
+  void unreadableSettingsAreKeptAsideBeforeTheSave();
   void failedSaveKeepsTheWindowOpen();
 
   void goRefusesWithTheFirstFailedCheck_data();
   void goRefusesWithTheFirstFailedCheck();
   void goConvertsAndReportsTheCounts();
   void goReportsAFailedRunAndStaysUsable();
+  void goRefusesAnOutputThatIsTheSourceOrAFolder();
   void goKeepsTheBandFromTheLastRun();
   void closeAndGoWaitWhileARunHoldsTheWindow();
 
@@ -327,13 +336,14 @@ void TestTForm1::loadsSettingsAtCreation_data() {
   QTest::newRow("both off") << QByteArray("false\r\nFalse\r\n0\r\nQX1\r\n") << false << false
                             << QStringList{"QX1"} << "QX1"
                             << "";
+  // The file and the line in error; the file is kept aside before the next save.
   QTest::newRow("bad index: switches kept, no list")
       << QByteArray("FALSE\r\nFALSE\r\nQX1\r\nQX1\r\n") << false << false << QStringList{} << ""
-      << "'QX1' is not a valid integer value.";
+      << "line 3: 'QX1' is not a valid integer value";
   QTest::newRow("index beyond the list: list kept, no default")
       << QByteArray("TRUE\r\nTRUE\r\n2\r\nB\r\nA\r\n") << true << true << QStringList{"A", "B"}
       << ""
-      << "List index out of bounds (2)";
+      << "line 3: List index out of bounds (2)";
 }
 
 void TestTForm1::loadsSettingsAtCreation() {
@@ -356,7 +366,10 @@ void TestTForm1::loadsSettingsAtCreation() {
     QCOMPARE(dialogs_->messages.size(), 1u);
     QCOMPARE(dialogs_->messages[0].caption, QStringLiteral("QSOMEND"));
     QCOMPARE(dialogs_->messages[0].icon, MessageIcon::Error);
-    QCOMPARE(dialogs_->messages[0].text, error);
+    QCOMPARE(dialogs_->messages[0].text,
+             QStringLiteral("settings file ") + SettingsPath() + QStringLiteral(", ") + error +
+                 QStringLiteral(". The file will be renamed to qsomend.ini.bad before the settings "
+                                "are saved."));
   }
 }
 
@@ -630,6 +643,27 @@ void TestTForm1::emptyListIsSavedToo() {
   QVERIFY(dialogs_->messages.empty());
 }
 
+// A settings file that could not be read is not overwritten with the little that was: it is
+// renamed to qsomend.ini.bad (replacing an older one) before the first save, and only then.
+void TestTForm1::unreadableSettingsAreKeptAsideBeforeTheSave() {
+  const QByteArray unreadable = "TRUE\r\nTRUE\r\nabc\r\nQX7OP\r\nQX9OP\r\n";
+  const QString aside = SettingsPath() + QStringLiteral(".bad");
+  WriteFile(aside, "older");
+  Restart(unreadable);
+  QCOMPARE(dialogs_->messages.size(), 1u);
+  QCOMPARE(Find<QListWidget>("ListBox1")->count(), 0);
+  SetList({"QX1AA"});
+  Click("Button3");
+  QCOMPARE(programEnds_, 1);
+  QCOMPARE(ReadFile(aside), unreadable);
+  QCOMPARE(ReadFile(SettingsPath()), QByteArray("TRUE\r\nTRUE\r\n-1\r\nQX1AA\r\n"));
+  // A second save replaces the new file, not the kept one.
+  form_->show();
+  QVERIFY(form_->close());
+  QCOMPARE(ReadFile(aside), unreadable);
+  QCOMPARE(files_->saves, 2);
+}
+
 void TestTForm1::failedSaveKeepsTheWindowOpen() {
   // The settings folder's place is taken by a file.
   form_.reset();
@@ -651,7 +685,8 @@ void TestTForm1::failedSaveKeepsTheWindowOpen() {
   for (const Message& m : dialogs_->messages) {
     QCOMPARE(m.caption, QStringLiteral("QSOMEND"));
     QCOMPARE(m.icon, MessageIcon::Error);
-    QCOMPARE(m.text, QStringLiteral("Invalid filename."));
+    QCOMPARE(m.text, QStringLiteral("cannot create ") + dir_->filePath(QStringLiteral("blocked")) +
+                         QStringLiteral(": Not a directory."));
   }
   QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("blocked"))), QByteArray("x"));
   // Still usable.
@@ -753,26 +788,61 @@ void TestTForm1::goConvertsAndReportsTheCounts() {
 
 void TestTForm1::goReportsAFailedRunAndStaysUsable() {
   Find<QCheckBox>("CheckBox1")->setChecked(false);
-  const QString source = dir_->filePath(QStringLiteral("log.adi"));
+  // A name with a byte that would steer a terminal: it is shown escaped.
+  const QString source = dir_->filePath(QStringLiteral("log\x1b[2J.adi"));
   WriteFile(source, "<eoh>\r\n<call:3>QX1 <eor>\r\n");
-  // The output's place is taken by a folder: the finished file cannot replace it.
-  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("log_new.adi")));
   dialogs_->openAnswers.push_back(source);
   Click("Button1");
+  // The source goes away between Go!'s check and the opening.
+  files_->onOpenRead = [&source] { QFile::rename(source, source + QStringLiteral(".gone")); };
   Click("Button4");
   QCOMPARE(dialogs_->messages.size(), 1u);
   QCOMPARE(dialogs_->messages[0].caption, QStringLiteral("QSOMEND"));
   QCOMPARE(dialogs_->messages[0].icon, MessageIcon::Error);
-  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("File access denied."));
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("cannot open ") +
+                                           dir_->filePath(QStringLiteral("log\\x1b[2J.adi")) +
+                                           QStringLiteral(": No such file or directory."));
   QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisibleTo(form_.get()));
   QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
-           QStringList{QStringLiteral("log.adi")});
+           QStringList{QStringLiteral("log\x1b[2J.adi.gone")});
 
-  // The window goes on: a second run with the folder gone succeeds.
-  QVERIFY(QDir(dir_->path()).rmdir(QStringLiteral("log_new.adi")));
+  // The window goes on: a second run with the source back succeeds.
+  files_->onOpenRead = nullptr;
+  QVERIFY(QFile::rename(source + QStringLiteral(".gone"), source));
   Click("Button4");
   QCOMPARE(dialogs_->messages.size(), 2u);
   QCOMPARE(dialogs_->messages[1].text, QStringLiteral("End of Conversion!"));
+}
+
+// Go! refuses an output that would destroy the source or that is a folder, as the command line
+// does; nothing changes.
+void TestTForm1::goRefusesAnOutputThatIsTheSourceOrAFolder() {
+  Find<QCheckBox>("CheckBox1")->setChecked(false);
+  const QString source = dir_->filePath(QStringLiteral("log.adi"));
+  const QString output = dir_->filePath(QStringLiteral("log_new.adi"));
+  const QByteArray log = "<eoh>\r\n<call:3>QX1 <eor>\r\n";
+  WriteFile(source, log);
+  dialogs_->openAnswers.push_back(source);
+  Click("Button1");
+
+  QVERIFY(QFile::link(QStringLiteral("log.adi"), output));
+  Click("Button4");
+  QVERIFY(QFile::remove(output));
+  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("log_new.adi")));
+  Click("Button4");
+
+  QCOMPARE(dialogs_->messages.size(), 2u);
+  for (const Message& m : dialogs_->messages) {
+    QCOMPARE(m.caption, QStringLiteral("Error"));
+    QCOMPARE(m.icon, MessageIcon::Error);
+  }
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("cannot write ") + output +
+                                           QStringLiteral(": it is the same file as the source ") +
+                                           source);
+  QCOMPARE(dialogs_->messages[1].text,
+           QStringLiteral("cannot write ") + output + QStringLiteral(": Is a directory"));
+  QCOMPARE(ReadFile(source), log);
+  QVERIFY(QFileInfo(output).isDir());
 }
 
 void TestTForm1::goKeepsTheBandFromTheLastRun() {
@@ -824,8 +894,9 @@ void TestTForm1::closeAndGoWaitWhileARunHoldsTheWindow() {
 void TestTForm1::errorReportAddsAFullStop_data() {
   QTest::addColumn<QByteArray>("text");
   QTest::addColumn<QByteArray>("shown");
-  QTest::newRow("letter") << QByteArray("File not found") << QByteArray("File not found.");
-  QTest::newRow("digit") << QByteArray("I/O error 5") << QByteArray("I/O error 5.");
+  QTest::newRow("letter") << QByteArray("cannot open log.adi: Permission denied")
+                          << QByteArray("cannot open log.adi: Permission denied.");
+  QTest::newRow("digit") << QByteArray("line 5") << QByteArray("line 5.");
   QTest::newRow("quote") << QByteArray("'x' is not a valid integer value")
                          << QByteArray("'x' is not a valid integer value.");
   QTest::newRow("closing bracket")

@@ -85,13 +85,43 @@ pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::st
 }
 
 // Waits for the program to end; its exit status, or -1 when a signal ended it.
-int Wait(pid_t pid) {
+int WaitFor(pid_t pid) {
   int raw = 0;
   while (::waitpid(pid, &raw, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
+
+// A program the test started: ended and waited for if the test leaves before it ends.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {}
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      (void)WaitFor(pid_);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  [[nodiscard]] pid_t Pid() const { return pid_; }
+  // Its exit status once it ended by itself (or by signal); it is then no longer ours.
+  int Ended(int raw) {
+    pid_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  int Wait() { return Ended(WaitRaw()); }
+
+ private:
+  int WaitRaw() const {
+    int raw = 0;
+    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return raw;
+  }
+  pid_t pid_;
+};
 
 // Runs a command to its end; what it printed, and its exit status.
 std::string Capture(const std::vector<std::string>& arguments,
@@ -107,7 +137,7 @@ std::string Capture(const std::vector<std::string>& arguments,
     output.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(pipeFds[0]);
-  status = pid < 0 ? -1 : Wait(pid);
+  status = pid < 0 ? -1 : WaitFor(pid);
   return output;
 }
 
@@ -145,11 +175,10 @@ TEST(WindowModule, WindowComesUpAndExitSavesTheSettings) {
   // Xvfb tells the display it chose on the pipe once it accepts connections.
   int displayPipe[2];
   ASSERT_EQ(::pipe2(displayPipe, O_CLOEXEC), 0);
-  const pid_t server =
-      Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24"}, {}, -1,
-            folder.Path() / "xvfb.log", displayPipe[1]);
+  Child server(Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
+                     {}, -1, folder.Path() / "xvfb.log", displayPipe[1]));
   ::close(displayPipe[1]);
-  ASSERT_GT(server, 0);
+  ASSERT_GT(server.Pid(), 0);
   std::string display;
   char c = 0;
   while (::read(displayPipe[0], &c, 1) == 1 && c != '\n') display += c;
@@ -158,22 +187,46 @@ TEST(WindowModule, WindowComesUpAndExitSavesTheSettings) {
   const std::vector<std::string> session = {"DISPLAY=:" + display, "QT_QPA_PLATFORM=xcb",
                                             "XDG_CONFIG_HOME=" + config.string()};
 
-  const pid_t program = Start({QSOMEND_BINARY}, session, -1, folder.Path() / "program.log");
-  ASSERT_GT(program, 0);
-  int status = -1;
-  const std::string window =
-      Capture({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^QSOMEND Conversion$"},
-              session, folder.Path() / "xdotool.log", status);
-  ASSERT_EQ(status, 0) << ReadFile(folder.Path() / "xdotool.log");
-  const std::string id = window.substr(0, window.find('\n'));
+  std::vector<std::string> programSession = session;
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+    // The X keyboard library copies its names with strndup, which the strict string check
+    // of a sanitized build takes for reading too far.
+    programSession.push_back(std::string("ASAN_OPTIONS=") + asan + ":strict_string_checks=0");
+  }
+  Child program(Start({QSOMEND_BINARY}, programSession, -1, folder.Path() / "program.log"));
+  ASSERT_GT(program.Pid(), 0);
+
+  // The window's coming up, or the program's end if it never does: whichever comes first.
+  int found[2];
+  ASSERT_EQ(::pipe2(found, O_CLOEXEC), 0);
+  Child search(
+      Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^QSOMEND Conversion$"},
+            session, found[1], folder.Path() / "xdotool.log"));
+  ::close(found[1]);
+  int raw = 0;
+  pid_t first = -1;
+  while ((first = ::waitpid(-1, &raw, 0)) < 0 && errno == EINTR) {
+  }
+  if (first == program.Pid()) {
+    ::close(found[0]);
+    FAIL() << "the program ended before its window came up: "
+           << ReadFile(folder.Path() / "program.log");
+  }
+  ASSERT_EQ(first, search.Pid()) << "the X server ended: " << ReadFile(folder.Path() / "xvfb.log");
+  ASSERT_EQ(search.Ended(raw), 0) << ReadFile(folder.Path() / "xdotool.log");
+  std::string window;
+  char byte = 0;
+  while (::read(found[0], &byte, 1) == 1 && byte != '\n') window += byte;
+  ::close(found[0]);
+
   // Browse has the focus at start; Exit is third after it in the tab order.
-  (void)Capture({"xdotool", "windowfocus", "--sync", id, "key", "Tab", "Tab", "Tab", "space"},
+  int status = -1;
+  (void)Capture({"xdotool", "windowfocus", "--sync", window, "key", "Tab", "Tab", "Tab", "space"},
                 session, folder.Path() / "xdotool.log", status);
   EXPECT_EQ(status, 0) << ReadFile(folder.Path() / "xdotool.log");
-  if (status != 0) ::kill(program, SIGTERM);
-  EXPECT_EQ(Wait(program), 0) << ReadFile(folder.Path() / "program.log");
-  ::kill(server, SIGTERM);
-  (void)Wait(server);
+  if (status == 0) {
+    EXPECT_EQ(program.Wait(), 0) << ReadFile(folder.Path() / "program.log");
+  }
   EXPECT_EQ(ReadFile(config / "qsomend" / "qsomend.ini"), "TRUE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
 }
 
@@ -182,7 +235,7 @@ TEST(WindowModule, ProgramWithoutTheModuleSaysWhyTheWindowCannotOpen) {
   ASSERT_FALSE(folder.Path().empty());
   fs::copy_file(QSOMEND_BINARY, folder.Path() / "qsomend");
   const std::string program = (folder.Path() / "qsomend").string();
-  const int status = Wait(Start({program}, {}, -1, folder.Path() / "err.txt"));
+  const int status = WaitFor(Start({program}, {}, -1, folder.Path() / "err.txt"));
   // The command line itself needs no module.
   int version = -1;
   const std::string printed =
