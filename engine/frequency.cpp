@@ -193,8 +193,7 @@ void ExtractFrequency(Conversion& conversion) {
     RemoveFrequencyFromComment(conversion, row->mhzDigits);
   }
   if (conversion.WorkText.empty()) return;
-  conversion.WorkText = FieldText("freq", conversion.WorkText);
-  conversion.RecordText.AppendField(conversion.WorkText);
+  conversion.RecordText.AppendField("freq", conversion.WorkText);
   ++conversion.Counts.frequency;
 }
 

@@ -15,7 +15,7 @@ void ProcessMode(Conversion& conversion) {
   if (!EqualsNoCase(value, "psk") && !EqualsNoCase(value, "psk3")) return;
   record.RemoveField(p, kModeTag, *length);
   // Unlike an appended field, no space is put in front of "<eor>".
-  record.Insert("<mode:5>PSK31 ", record.FindTag("<eor>"));
+  record.Insert("<mode:5>PSK31 ", record.EndTag());
   ++conversion.Counts.modes;
 }
 

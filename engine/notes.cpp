@@ -32,11 +32,11 @@ void ProcessNotes(Conversion& conversion) {
 
   record.RemoveField(p, kNotesTag, *length);
   if (!name.empty()) {
-    record.AppendField(FieldText("name", name));
+    record.AppendField("name", name);
     ++conversion.Counts.names;
   }
   if (!qth.empty()) {
-    record.AppendField(FieldText("qth", qth));
+    record.AppendField("qth", qth);
     ++conversion.Counts.qths;
   }
 }

@@ -7,7 +7,7 @@ namespace qsomend {
 namespace {
 
 void AddOperator(Conversion& conversion, std::string_view call) {
-  conversion.RecordText.AppendField(FieldText("operator", call));
+  conversion.RecordText.AppendField("operator", call);
   ++conversion.Counts.operators;
 }
 

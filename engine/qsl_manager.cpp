@@ -53,10 +53,10 @@ void ExtractQslManager(Conversion& conversion) {
   }
   if (!IsAcceptableCall(call)) return;
 
-  const std::string field = FieldText("qsl_via", call);
+  // Added before the call leaves the comment, where it is read from.
+  conversion.RecordText.AppendField("qsl_via", call);
   Delete(comment, p, m + static_cast<std::int64_t>(call.size()));
   DeleteQslWord(comment);
-  conversion.RecordText.AppendField(field);
   ++conversion.Counts.qslVia;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/record.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/text.h"
 
@@ -16,36 +17,23 @@ constexpr struct NameChars {
   constexpr NameChars() {
     for (int c = 0; c < 256; ++c) is[c] = IsNameChar(static_cast<char>(c));
   }
-  constexpr bool operator[](unsigned char c) const { return is[c]; }
+  constexpr bool operator[](char c) const { return is[static_cast<unsigned char>(c)]; }
 } kNameChars;
 
-// Visits the field tags of piece read alone; false when it does not read as whole fields and
-// text: a stray "<", a tag cut short, or a value running past its end.
-template <class Visit>
-bool ForEachTagAlone(std::string_view piece, Visit&& visit) {
-  for (std::size_t i = piece.find('<'); i != std::string_view::npos;) {
-    FieldTag tag;
-    if (ParseFieldTag(piece, i, tag) != TagParse::kTag ||
-        tag.valueLength > piece.size() - i - tag.length) {
-      return false;
-    }
-    visit(i);
-    i = piece.find('<', i + tag.length + static_cast<std::size_t>(tag.valueLength));
-  }
-  return true;
-}
-
-// The next "<" at or after from. Tags stand close together: a short look comes first.
-std::size_t FindLt(std::string_view text, std::size_t from) {
-  const std::size_t quick = std::min(from + 16, text.size());
-  for (; from < quick; ++from) {
-    if (text[from] == '<') return from;
-  }
-  return text.find('<', from);
-}
-
 std::size_t CountLt(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+  std::size_t count = 0;
+  for (const char c : text) count += c == '<' ? 1 : 0;
+  return count;
+}
+
+// The eight bytes of text from at on (zeros past its end) with A-Z folded, first byte lowest.
+std::uint64_t KeyAt(std::string_view text, std::size_t at) {
+  std::uint64_t key = 0;
+  const std::size_t count = std::min<std::size_t>(8, text.size() - std::min(at, text.size()));
+  for (std::size_t i = 0; i < count; ++i) {
+    key |= std::uint64_t{static_cast<unsigned char>(LowerChar(text[at + i]))} << (8 * i);
+  }
+  return key;
 }
 
 }  // namespace
@@ -54,7 +42,7 @@ TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
   const std::size_t size = text.size();
   const char* data = text.data();
   std::size_t i = at + 1;
-  while (i < size && kNameChars[static_cast<unsigned char>(data[i])]) ++i;
+  while (i < size && kNameChars[data[i]]) ++i;
   if (i == size) return TagParse::kIncomplete;
   if (i == at + 1 || data[i] != ':') return TagParse::kNotTag;
   ++i;
@@ -82,34 +70,24 @@ TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
 }
 
 std::string FieldText(std::string_view name, std::string_view value) {
-  char digits[24];
-  std::size_t count = 0;
-  for (std::size_t length = value.size(); count == 0 || length != 0; length /= 10) {
-    digits[count++] = static_cast<char>('0' + length % 10);
-  }
-  std::string text;
-  text.reserve(name.size() + count + value.size() + 4);
-  text += '<';
-  text += name;
-  text += ':';
-  while (count > 0) text += digits[--count];
-  text += '>';
-  text += value;
-  text += ' ';
+  std::string text = "<";
+  text.append(name).append(":").append(NumberText(static_cast<std::int64_t>(value.size())));
+  text.append(">").append(value).append(" ");
   return text;
 }
 
 Record::Record(std::string text, std::int64_t firstLine)
-    : text_(std::move(text)), lts_(CountLt(text_)), firstLine_(firstLine) {
+    : text_(std::move(text)), firstLine_(firstLine) {
   Scan(true);
 }
 
 void Record::Clear() {
   text_.clear();
   tags_.clear();
+  indexed_ = true;
   strays_ = 0;
   end_ = kNone;
-  lts_ = 0;
+  insideLts_ = 0;
   scanned_ = 0;
   owed_ = 0;
   joins_.clear();
@@ -135,52 +113,47 @@ void Record::StartLine(std::string_view lineEnd, std::int64_t line) {
 }
 
 void Record::Append(std::string_view bytes) {
-  lts_ += CountLt(bytes);
   text_.append(bytes);
   Scan(false);
+}
+
+void Record::Truncate(std::size_t size) {
+  if (size >= text_.size()) return;
+  text_.resize(size);
+  while (!joins_.empty() && joins_.back().at > size) joins_.pop_back();
+  if (size < scanned_) Rescan();
 }
 
 void Record::Finish() { Scan(true); }
 
 void Record::Scan(bool final) {
-  const std::size_t size = text_.size();
-  while (scanned_ < size) {
-    if (owed_ > 0) {
-      const std::uint64_t skip = std::min<std::uint64_t>(owed_, size - scanned_);
-      scanned_ += static_cast<std::size_t>(skip);
-      owed_ -= skip;
-      continue;
-    }
-    const std::size_t at = FindLt(text_, scanned_);
-    if (at == std::string::npos) {
-      scanned_ = size;
-      break;
-    }
-    FieldTag tag;
-    const TagParse parse = ParseFieldTag(text_, at, tag);
-    if (parse == TagParse::kIncomplete && !final) {
-      scanned_ = at;
-      break;
-    }
-    if (parse == TagParse::kTag) {
-      tags_.push_back(at);
-      scanned_ = at + tag.length;
-      owed_ = tag.valueLength;
-    } else {
-      if (end_ == kNone && StartsWithNoCase(text_, at, "<eor>")) {
-        end_ = at;
-      } else {
-        ++strays_;
-      }
-      scanned_ = at + 1;
-    }
+  if (indexed_ && text_.size() > kLargestIndexed) {
+    indexed_ = false;
+    std::vector<Tag>().swap(tags_);
   }
+  scanned_ = Read(text_, scanned_, owed_, final, insideLts_,
+                  [&](std::size_t at, const FieldTag* tag) {
+                    if (tag != nullptr) {
+                      if (indexed_) {
+                        tags_.push_back({at, at + tag->length + static_cast<std::size_t>(tag->valueLength),
+                                         KeyAt(text_, at + 1)});
+                      }
+                      return true;
+                    }
+                    if (end_ == kNone && StartsWithNoCase(text_, at, "<eor>")) {
+                      end_ = at;
+                      return final;  // gathering stops here: what follows may be the next record's
+                    }
+                    ++strays_;
+                    return true;
+                  });
 }
 
 void Record::Rescan() {
   tags_.clear();
   strays_ = 0;
   end_ = kNone;
+  insideLts_ = 0;
   scanned_ = 0;
   owed_ = 0;
   Scan(true);
@@ -188,39 +161,52 @@ void Record::Rescan() {
 
 bool Record::Sound() const {
   if (owed_ > 0) return false;  // a value runs past the end of the text
-  // When every "<" was met outside values, no value holds one: the lengths were all to check.
-  if (lts_ == tags_.size() + strays_ + (end_ == kNone ? 0 : 1)) return true;
+  // When no value holds a "<", none holds a tag or the first "<eor>".
+  if (insideLts_ == 0) return true;
   const auto eor = static_cast<std::size_t>(SearchNoCase("<eor>", text_));  // 1-based, 0: none
-  for (const std::size_t at : tags_) {
+  bool sound = true;
+  ForEachLt([&](std::size_t at, std::size_t end) {
     FieldTag tag;
-    (void)ParseFieldTag(text_, at, tag);
+    if (ParseFieldTag(text_, at, tag) != TagParse::kTag) return true;
     const std::size_t start = at + tag.length;
-    const std::size_t end = start + static_cast<std::size_t>(tag.valueLength);
-    if (eor != 0 && start < eor - 1 + 5 && eor - 1 < end) return false;
-    for (std::size_t i = text_.find('<', start); i < end; i = text_.find('<', i + 1)) {
+    if (eor != 0 && start < eor - 1 + 5 && eor - 1 < end) sound = false;
+    for (std::size_t i = text_.find('<', start); sound && i < end; i = text_.find('<', i + 1)) {
       FieldTag inside;
-      if (ParseFieldTag(text_, i, inside) == TagParse::kTag) return false;
+      if (ParseFieldTag(text_, i, inside) == TagParse::kTag) sound = false;
     }
-  }
-  return true;
+    return sound;
+  });
+  return sound;
+}
+
+std::int64_t Record::EndTag() const {
+  if (!indexed_ || strays_ > 0) return FindTag("<eor>");
+  return end_ == kNone ? 0 : static_cast<std::int64_t>(end_) + 1;
 }
 
 std::int64_t Record::FindTag(std::string_view tag) const {
   const auto found = [](std::size_t at) { return static_cast<std::int64_t>(at) + 1; };
-  if (strays_ > 0) {
+  if (!indexed_ || strays_ > 0) {
     std::size_t first = kNone;
-    ForEachLt<false>([&](std::size_t at, const FieldTag*) {
+    ForEachLt([&](std::size_t at, std::size_t) {
       if (StartsWithNoCase(text_, at, tag)) first = at;
       return first == kNone;
     });
     return first == kNone ? 0 : found(first);
   }
-  // Then only the end tag and the field tags stand outside values; a field tag is never read
-  // as "<eor>", which has no ":".
-  if (EqualsNoCase(tag, "<eor>")) return end_ == kNone ? 0 : found(end_);
-  const char second = tag.size() > 1 ? tag[1] : '\0';
-  for (const std::size_t at : tags_) {
-    if (LowerChar(text_[at + 1]) == second && StartsWithNoCase(text_, at, tag)) return found(at);
+  // Then only the field tags and the end tag stand outside values. The eight bytes after the
+  // "<" are compared at once; a longer tag text then reads on in the text.
+  if (tag.empty()) return 0;
+  const std::string_view after = tag.substr(1);
+  const std::size_t keyed = std::min<std::size_t>(8, after.size());
+  const std::uint64_t mask = keyed == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * keyed)) - 1;
+  const std::uint64_t want = KeyAt(after, 0) & mask;
+  if (tag[0] == '<') {
+    for (const Tag& t : tags_) {
+      if ((t.key & mask) == want && (after.size() <= 8 || StartsWithNoCase(text_, t.at, tag))) {
+        return found(t.at);
+      }
+    }
   }
   return end_ != kNone && StartsWithNoCase(text_, end_, tag) ? found(end_) : 0;
 }
@@ -228,15 +214,21 @@ std::int64_t Record::FindTag(std::string_view tag) const {
 std::optional<FieldLength> Record::ReadFieldLength(std::int64_t p, std::string_view tag,
                                                    LengthForm form) const {
   const std::int64_t digitsAt = p + static_cast<std::int64_t>(tag.size());
+  const std::string_view rest = Copy(text_, digitsAt, static_cast<std::int64_t>(text_.size()));
   const auto accept = [](std::int64_t digits, std::optional<std::int32_t> length) {
     return length && *length >= 0 ? std::optional<FieldLength>({digits, *length}) : std::nullopt;
   };
-  if (form == LengthForm::kOneDigit) return accept(1, TryConvertNumber(Copy(text_, digitsAt, 1)));
-
-  const std::string_view rest = Copy(text_, digitsAt, static_cast<std::int64_t>(text_.size()));
+  if (form == LengthForm::kOneDigit) {
+    // Of single characters the number conversion takes the digits only.
+    if (!rest.empty() && IsDigit(rest[0])) return FieldLength{1, rest[0] - '0'};
+    return std::nullopt;
+  }
   std::size_t run = 0;
   while (run < rest.size() && IsDigit(rest[run])) ++run;
   const char after = run < rest.size() ? rest[run] : '\0';
+  // The usual lengths, read as the rule below reads them.
+  if (run == 1 && after == '>') return FieldLength{1, rest[0] - '0'};
+  if (run == 2 && after != ':') return FieldLength{2, (rest[0] - '0') * 10 + (rest[1] - '0')};
   // A type indicator after two or more digits.
   if (run >= 2 && after == ':') return std::nullopt;
   // Three digits and more are read whole, so that long comments and notes are handled too.
@@ -244,13 +236,13 @@ std::optional<FieldLength> Record::ReadFieldLength(std::int64_t p, std::string_v
     if (after != '>') return std::nullopt;
     return accept(static_cast<std::int64_t>(run), TryConvertNumber(rest.substr(0, run)));
   }
-  const std::int64_t digits = Copy(text_, digitsAt, 2).find('>') != std::string_view::npos ? 1 : 2;
-  return accept(digits, TryConvertNumber(Copy(text_, digitsAt, digits)));
+  const std::int64_t digits = rest.substr(0, 2).find('>') != std::string_view::npos ? 1 : 2;
+  return accept(digits, TryConvertNumber(rest.substr(0, static_cast<std::size_t>(digits))));
 }
 
 std::string_view Record::LengthText(std::int64_t p, std::string_view tag) const {
-  const std::string_view rest =
-      Copy(text_, p + static_cast<std::int64_t>(tag.size()), static_cast<std::int64_t>(text_.size()));
+  const std::string_view rest = Copy(text_, p + static_cast<std::int64_t>(tag.size()),
+                                     static_cast<std::int64_t>(text_.size()));
   return rest.substr(0, rest.find('>'));
 }
 
@@ -260,17 +252,18 @@ std::string_view Record::FieldValue(std::int64_t p, std::string_view tag,
 }
 
 void Record::RemoveField(std::int64_t p, std::string_view tag, FieldLength length) {
-  const std::int64_t count = static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length;
+  const std::int64_t count =
+      static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length;
   if (p < 1 || p > static_cast<std::int64_t>(text_.size()) || count <= 0) return;
   const auto at = static_cast<std::size_t>(p - 1);
   const std::size_t removed = std::min(static_cast<std::size_t>(count), text_.size() - at);
-  lts_ -= CountLt(std::string_view(text_).substr(at, removed));
-  // A whole field with no stray "<" anywhere: the text around it reads as before.
-  const auto found = std::lower_bound(tags_.begin(), tags_.end(), at);
-  FieldTag parsed;
-  const bool wholeField = strays_ == 0 && found != tags_.end() && *found == at &&
-                          ParseFieldTag(text_, at, parsed) == TagParse::kTag &&
-                          parsed.length + parsed.valueLength == removed;
+  // A whole field, with no stray "<" anywhere: the text around it reads as before, and every
+  // "<" in it but its tag's stood inside its value.
+  const auto found = std::lower_bound(tags_.begin(), tags_.end(), at,
+                                      [](const Tag& t, std::size_t x) { return t.at < x; });
+  const bool wholeField = indexed_ && strays_ == 0 && found != tags_.end() && found->at == at &&
+                          found->end == at + removed;
+  if (wholeField) insideLts_ -= CountLt(std::string_view(text_).substr(at + 1, removed - 1));
   text_.erase(at, removed);
   for (Joins& join : joins_) {
     if (join.at > at + removed) {
@@ -279,46 +272,96 @@ void Record::RemoveField(std::int64_t p, std::string_view tag, FieldLength lengt
       join.at = at;  // the lines of a field cut out still come before what follows it
     }
   }
-  if (wholeField) {
-    for (auto it = tags_.erase(found); it != tags_.end(); ++it) *it -= removed;
-    if (end_ != kNone) end_ -= removed;
-    scanned_ = text_.size();
+  if (!wholeField) {
+    Rescan();
     return;
   }
-  Rescan();
+  for (auto it = tags_.erase(found); it != tags_.end(); ++it) {
+    it->at -= removed;
+    it->end -= removed;
+  }
+  if (end_ != kNone) end_ -= removed;
+  scanned_ = text_.size();
 }
 
-void Record::AppendField(std::string_view fieldText) {
-  std::int64_t e = FindTag("<eor>");
+void Record::AppendField(std::string_view name, std::string_view value) {
+  std::int64_t e = EndTag();
   if (Copy(text_, e - 1, 1) != " ") {
     Insert(" ", e);
-    e = FindTag("<eor>");
+    e = EndTag();
   }
-  Insert(fieldText, e);
+  // Built in place: "<" + name + ":" + length + ">" + value + " ".
+  char digits[24];
+  std::size_t count = 0;
+  for (std::size_t n = value.size(); count == 0 || n != 0; n /= 10) {
+    digits[count++] = static_cast<char>('0' + n % 10);
+  }
+  const std::size_t tagLength = name.size() + count + 3;
+  const std::size_t size = text_.size();
+  const auto at = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(e, 1, static_cast<std::int64_t>(size) + 1) - 1);
+  const std::size_t pieceSize = tagLength + value.size() + 1;
+  text_.insert(at, pieceSize, ' ');
+  char* to = text_.data() + at;
+  *to++ = '<';
+  to = std::copy(name.begin(), name.end(), to);
+  *to++ = ':';
+  while (count > 0) *to++ = digits[--count];
+  *to++ = '>';
+  std::memcpy(to, value.data(), value.size());
+  insideLts_ += CountLt(value);
+  Inserted(at, pieceSize, at, at + tagLength + value.size(), KeyAt(text_, at + 1));
 }
 
 void Record::Insert(std::string_view piece, std::int64_t p) {
   if (piece.empty()) return;
   const auto size = static_cast<std::int64_t>(text_.size());
   const auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(p, 1, size + 1) - 1);
-  const auto found = std::lower_bound(tags_.begin(), tags_.end(), at);
-  // In front of a tag or the end tag, with no stray "<" anywhere, the text around the piece
-  // reads as before; the piece itself must read alone as whole fields and text.
-  const bool atLt = (found != tags_.end() && *found == at) || at == end_;
   text_.insert(at, piece);
-  lts_ += CountLt(piece);
+  // What the steps insert is one field text or plain text: anything else is read afresh.
+  const std::size_t lt = piece.find('<');
+  if (lt == std::string_view::npos) {
+    Inserted(at, piece.size(), kNone, kNone, 0);
+    return;
+  }
+  FieldTag tag;
+  if (ParseFieldTag(piece, lt, tag) == TagParse::kTag &&
+      tag.valueLength <= piece.size() - lt - tag.length &&
+      piece.find('<', lt + tag.length + static_cast<std::size_t>(tag.valueLength)) ==
+          std::string_view::npos) {
+    insideLts_ += CountLt(piece.substr(lt + tag.length, static_cast<std::size_t>(tag.valueLength)));
+    Inserted(at, piece.size(), at + lt,
+             at + lt + tag.length + static_cast<std::size_t>(tag.valueLength),
+             KeyAt(text_, at + lt + 1));
+    return;
+  }
   for (Joins& join : joins_) {
     if (join.at >= at) join.at += piece.size();
   }
-  if (strays_ == 0 && atLt && ForEachTagAlone(piece, [](std::size_t) {})) {
-    auto next = found - tags_.begin();
-    ForEachTagAlone(piece, [&](std::size_t i) { tags_.insert(tags_.begin() + next++, at + i); });
-    for (auto it = tags_.begin() + next; it != tags_.end(); ++it) *it += piece.size();
-    if (end_ != kNone && end_ >= at) end_ += piece.size();
-    scanned_ = text_.size();
+  Rescan();
+}
+
+void Record::Inserted(std::size_t at, std::size_t size, std::size_t tagAt, std::size_t tagEnd,
+                      std::uint64_t key) {
+  for (Joins& join : joins_) {
+    if (join.at >= at) join.at += size;
+  }
+  // In front of a tag or the end tag, with no stray "<" anywhere, the text around the piece
+  // reads as before.
+  const auto found = std::lower_bound(tags_.begin(), tags_.end(), at,
+                                      [](const Tag& t, std::size_t x) { return t.at < x; });
+  if (!indexed_ || strays_ > 0 || !((found != tags_.end() && found->at == at) || at == end_)) {
+    Rescan();
     return;
   }
-  Rescan();
+  auto next = found;
+  if (tagAt != kNone) next = tags_.insert(found, {tagAt, tagEnd, key}) + 1;
+  for (; next != tags_.end(); ++next) {
+    next->at += size;
+    next->end += size;
+  }
+  if (end_ != kNone && end_ >= at) end_ += size;
+  scanned_ = text_.size();
 }
 
 std::int64_t Record::LineOf(std::int64_t p) const {

@@ -4,8 +4,8 @@
 // A field tag is "<NAME:DIGITS>" or "<NAME:DIGITS:T>" (NAME of ASCII letters, digits and "_",
 // DIGITS with leading zeros allowed, T one letter); its value is the next DIGITS bytes. Reading
 // the text from its start and skipping each value whole, every "<" met is either such a tag or
-// a stray "<"; a "<" inside a value is never taken for a tag. The record keeps the places of
-// its tags through every edit, so that lookups need not read the text again; what it keeps is
+// a stray "<"; a "<" inside a value is never taken for a tag. The record keeps where its tags
+// stand through every edit, so that lookups need not read the text again; what it keeps is
 // always what a fresh reading of the text would give.
 //
 // Positions in the operations are 1-based, as in the rules; 0 means "none".
@@ -58,23 +58,28 @@ class Record {
 
   // Gathering, line by line: the first line of a record is preceded by one space, each later
   // one by the line break before it, which stands as one space outside values and as its own
-  // bytes inside a value. What has arrived is read as far as it goes; a tag cut short by the
-  // end waits for the rest.
+  // bytes inside a value. What has arrived is read as far as it goes, and no further than the
+  // first "<eor>" outside values; a tag cut short by the end waits for the rest.
   void StartLine(std::string_view lineEnd, std::int64_t line);
   void Append(std::string_view bytes);
-  // No more bytes come: a tag cut short by the end is no tag.
+  // Where the reading found the first "<eor>" outside values (0-based); npos until then.
+  [[nodiscard]] std::size_t EndAt() const { return end_; }
+  // Whether a "<" stands inside a value read so far: the first "<eor>" may then be in one.
+  [[nodiscard]] bool LtInValues() const { return insideLts_ > 0; }
+  // Drops the text from size on: what follows a record on its line belongs to the next.
+  void Truncate(std::size_t size);
+  // No more bytes come: the rest is read, and a tag cut short by the end is no tag.
   void Finish();
-  [[nodiscard]] bool InsideValue() const { return owed_ > 0; }
 
   // The record may be edited: every declared value lies within the text, before the first
   // "<eor>" (which stands outside values), and holds no field tag. A record that is not sound
   // is written as it stands: any edit could only spread the damage.
   [[nodiscard]] bool Sound() const;
-  // Whether the first "<eor>", in any case, stands outside values.
-  [[nodiscard]] bool HasEndTag() const { return end_ != kNone; }
 
   // Position of the first "<" outside values where the text reads tag (lower case) in any case.
   [[nodiscard]] std::int64_t FindTag(std::string_view tag) const;
+  // FindTag("<eor>"), which the record keeps at hand.
+  [[nodiscard]] std::int64_t EndTag() const;
   // The length of the field found at p for tag, in form; empty when the number conversion
   // refuses it or it is negative: such a field is left as it stands.
   [[nodiscard]] std::optional<FieldLength> ReadFieldLength(std::int64_t p, std::string_view tag,
@@ -86,9 +91,9 @@ class Record {
                                             FieldLength length) const;
   // Cuts the tag text, its digits, the ">" and the value out; the character after stays.
   void RemoveField(std::int64_t p, std::string_view tag, FieldLength length);
-  // Puts the field text in front of the first "<eor>", with a space in front of it when none is
-  // there.
-  void AppendField(std::string_view fieldText);
+  // Puts FieldText(name, value) in front of the first "<eor>", with a space in front of it
+  // when none is there. name is a field name: letters, digits and "_".
+  void AppendField(std::string_view name, std::string_view value);
   // Puts piece in front of the character at p (clamped as the text primitive Insert does).
   void Insert(std::string_view piece, std::int64_t p);
 
@@ -96,69 +101,132 @@ class Record {
   [[nodiscard]] std::int64_t LineOf(std::int64_t p) const;
   [[nodiscard]] std::int64_t FirstLine() const { return firstLine_; }
 
-  // Every "<" outside values, in order: visit(position, tag), tag null for a stray "<"; the
-  // visit returns false to stop there. Without kTags the tags are not read and come as null too.
-  template <bool kTags = true, class Visit>
+  // Every "<" outside values, in order: visit(position, end), end being where the field's
+  // value ends (within the text) for a field tag and position + 1 for any other "<". The visit
+  // returns false to stop there.
+  template <class Visit>
   void ForEachLt(Visit&& visit) const;
 
  private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNone = std::string::npos;
 
-  // Reads the text from scanned_ on. With final, a tag cut short by the end is no tag.
+  // A field tag outside values: where its "<" stands, where its value ends as declared, and
+  // the eight bytes after the "<" with A-Z folded, for lookups.
+  struct Tag {
+    std::size_t at;
+    std::size_t end;
+    std::uint64_t key;
+  };
+
+  // Reads text from at on, skipping owed value bytes first, and calls found(at, tag) for every
+  // "<" outside values (tag null for a stray one); found returns false to stop there. Returns
+  // where the reading stopped: the end, a tag cut short (when not final), or after a stop.
+  // insideLts counts the "<" inside the values skipped.
+  template <class Found>
+  static std::size_t Read(std::string_view text, std::size_t at, std::uint64_t& owed, bool final,
+                          std::size_t& insideLts, Found&& found);
+  // Reads the text from scanned_ on, keeping what it finds; final as for Read.
   void Scan(bool final);
   // Reads the whole text afresh, after an edit that may have changed how it reads.
   void Rescan();
-  // Shifts every kept place at or after at by delta bytes.
-  void Shift(std::size_t at, std::ptrdiff_t delta);
+  // Bookkeeping after size bytes went in at at: the field tag among them (tagAt, tagEnd, key),
+  // if any, is a whole field read alone; with no tag, tagAt is kNone.
+  void Inserted(std::size_t at, std::size_t size, std::size_t tagAt, std::size_t tagEnd,
+                std::uint64_t key);
+  [[nodiscard]] std::size_t ValueEnd(const Tag& tag) const {
+    return tag.end < text_.size() ? tag.end : text_.size();
+  }
+
+  // A record this large keeps no tags: lookups read it afresh, so that memory follows its
+  // text and no more.
+  static constexpr std::size_t kLargestIndexed = std::size_t{8} << 20;
 
   std::string text_;
-  std::vector<std::size_t> tags_;  // where the field tags outside values stand
-  std::size_t strays_ = 0;         // other "<" outside values, the first "<eor>" aside
-  std::size_t end_ = kNone;        // the first "<eor>" outside values
-  std::size_t lts_ = 0;            // every "<" in the text, for the soundness check
-  std::size_t scanned_ = 0;        // the next byte to read
-  std::uint64_t owed_ = 0;         // value bytes still to skip there
-  bool edited_ = false;            // lts_ is no longer kept once the steps edit
+  std::vector<Tag> tags_;      // the field tags outside values, in order, while indexed_
+  bool indexed_ = true;
+  std::size_t strays_ = 0;     // other "<" outside values, the first "<eor>" aside
+  std::size_t end_ = kNone;    // the first "<eor>" outside values
+  std::size_t insideLts_ = 0;  // "<" inside the values read, for the soundness check
+  std::size_t scanned_ = 0;    // the next byte to read
+  std::uint64_t owed_ = 0;     // value bytes still to skip there
 
   // Where source lines met, to tell the line of a place: runs of joins one byte apart (empty
   // lines) are kept as one.
   struct Joins {
-    std::size_t at = 0;
+    std::size_t at = 0;  // the first character on a later line
     std::size_t count = 0;
   };
   std::vector<Joins> joins_;
   std::int64_t firstLine_ = 1;
 };
 
-template <bool kTags, class Visit>
-void Record::ForEachLt(Visit&& visit) const {
-  if (!kTags && strays_ == 0) {
-    // Only tags and the end tag stand outside values, the end tag after every tag.
-    for (const std::size_t at : tags_) {
-      if (!visit(at, nullptr)) return;
+template <class Found>
+std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& owed, bool final,
+                         std::size_t& insideLts, Found&& found) {
+  const std::size_t size = text.size();
+  while (at < size) {
+    if (owed > 0) {
+      const auto skip = static_cast<std::size_t>(owed < size - at ? owed : size - at);
+      for (std::size_t i = at; i < at + skip; ++i) insideLts += text[i] == '<' ? 1U : 0U;
+      at += skip;
+      owed -= skip;
+      continue;
     }
-    if (end_ != kNone) (void)visit(end_, nullptr);
+    // Tags stand close together: a short look comes before the search.
+    std::size_t lt = at;
+    while (lt < size && lt < at + 16 && text[lt] != '<') ++lt;
+    if (lt == size) return size;
+    if (text[lt] != '<') {
+      lt = text.find('<', lt);
+      if (lt == std::string_view::npos) return size;
+    }
+    FieldTag tag;
+    const TagParse parse = ParseFieldTag(text, lt, tag);
+    if (parse == TagParse::kIncomplete && !final) return lt;
+    if (parse == TagParse::kTag) {
+      at = lt + tag.length;
+      owed = tag.valueLength;
+      if (!found(lt, &tag)) return at;
+    } else {
+      at = lt + 1;
+      if (!found(lt, static_cast<const FieldTag*>(nullptr))) return at;
+    }
+  }
+  return at;
+}
+
+template <class Visit>
+void Record::ForEachLt(Visit&& visit) const {
+  if (!indexed_) {
+    std::uint64_t owed = 0;
+    std::size_t insideLts = 0;
+    (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
+      if (tag == nullptr) return visit(at, at + 1);
+      const std::size_t rest = text_.size() - at - tag->length;
+      return visit(at, at + tag->length +
+                           static_cast<std::size_t>(tag->valueLength < rest ? tag->valueLength : rest));
+    });
+    return;
+  }
+  if (strays_ == 0) {
+    // Then only tags and the end tag stand outside values, the end tag after every tag.
+    for (const Tag& tag : tags_) {
+      if (!visit(tag.at, ValueEnd(tag))) return;
+    }
+    if (end_ != kNone) (void)visit(end_, end_ + 1);
     return;
   }
   std::size_t from = 0;
   // The "<" that start no field tag, between from and to; false when the visit stopped.
   const auto between = [&](std::size_t to) {
-    if (strays_ == 0) {
-      return end_ == kNone || end_ < from || end_ >= to || visit(end_, nullptr);
-    }
     for (std::size_t at = text_.find('<', from); at < to; at = text_.find('<', at + 1)) {
-      if (!visit(at, nullptr)) return false;
+      if (!visit(at, at + 1)) return false;
     }
     return true;
   };
-  for (const std::size_t at : tags_) {
-    if (!between(at)) return;
-    FieldTag tag;
-    (void)ParseFieldTag(text_, at, tag);
-    if (!visit(at, &tag)) return;
-    const std::size_t rest = text_.size() - at - tag.length;
-    from = at + tag.length +
-           static_cast<std::size_t>(tag.valueLength < rest ? tag.valueLength : rest);
+  for (const Tag& tag : tags_) {
+    if (!between(tag.at) || !visit(tag.at, ValueEnd(tag))) return;
+    from = ValueEnd(tag);
   }
   (void)between(text_.size());
 }

@@ -1,5 +1,7 @@
 #include "engine/record_writer.h"
 
+#include <algorithm>
+
 namespace qsomend {
 namespace {
 
@@ -9,14 +11,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-OutputBuffer::OutputBuffer(OutputFile* file, bool held) : file_(file), held_(held) {
-  if (file_ != nullptr) bytes_.reserve(kFlushSize + 4096);
-}
+OutputBuffer::OutputBuffer(OutputFile* file, bool held) : file_(file), held_(held) {}
 
-void OutputBuffer::Release() { held_ = false; }
-
-void OutputBuffer::Append(std::string_view bytes) {
-  if (file_ != nullptr && !held_ && bytes_.size() + bytes.size() > kFlushSize) {
+void OutputBuffer::Spill(std::string_view bytes) {
+  if (file_ != nullptr && !held_) {
     Flush();
     // A piece larger than the buffer goes straight through rather than through a copy.
     if (bytes.size() > kFlushSize) {
@@ -24,7 +22,15 @@ void OutputBuffer::Append(std::string_view bytes) {
       return;
     }
   }
-  bytes_.append(bytes);
+  if (bytes.size() > capacity_ - size_) {
+    const std::size_t capacity = std::max({kFlushSize, 2 * capacity_, size_ + bytes.size()});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+  size_ += bytes.size();
 }
 
 void OutputBuffer::AppendLine(std::string_view bytes) {
@@ -33,9 +39,9 @@ void OutputBuffer::AppendLine(std::string_view bytes) {
 }
 
 void OutputBuffer::Flush() {
-  if (file_ == nullptr || held_ || bytes_.empty()) return;
-  file_->Write(bytes_);
-  bytes_.clear();
+  if (file_ == nullptr || held_ || size_ == 0) return;
+  file_->Write(Bytes());
+  size_ = 0;
 }
 
 void RecordWriter::WriteRecord(Record& record, OutputBuffer& out) {
@@ -47,7 +53,7 @@ void RecordWriter::WriteRecord(Record& record, OutputBuffer& out) {
   std::size_t dropped = 0;
   std::size_t valueEnd = 0;
   std::size_t previous = 0;  // just after the "<" before
-  record.ForEachLt([&](std::size_t at, const FieldTag* tag) {
+  record.ForEachLt([&](std::size_t at, std::size_t end) {
     const std::size_t floor = valueEnd > previous ? valueEnd : previous;
     std::size_t spaces = at;
     while (spaces > floor && text[spaces - 1] == ' ') --spaces;
@@ -56,11 +62,7 @@ void RecordWriter::WriteRecord(Record& record, OutputBuffer& out) {
       dropped += at - spaces - 1;
     }
     previous = at + 1;
-    if (tag != nullptr) {
-      const std::size_t start = at + tag->length;
-      const std::size_t rest = text.size() - start;
-      valueEnd = start + static_cast<std::size_t>(tag->valueLength < rest ? tag->valueLength : rest);
-    }
+    valueEnd = end;
     return true;
   });
   const std::size_t length = text.size() - dropped;
@@ -74,7 +76,7 @@ void RecordWriter::WriteRecord(Record& record, OutputBuffer& out) {
     std::size_t n = length / 4;
     std::size_t passed = 0;  // spaces dropped in front of the "<" looked at
     auto drop = drops_.begin();
-    record.ForEachLt<false>([&](std::size_t at, const FieldTag*) {
+    record.ForEachLt([&](std::size_t at, std::size_t) {
       for (; drop != drops_.end() && drop->at <= at; ++drop) passed += drop->count;
       if (at - passed < start + n + 1) return true;
       ends[cut++] = at;

@@ -7,6 +7,8 @@
 // written byte for byte.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,16 +25,28 @@ class OutputBuffer {
   // Without a file the bytes stay here (for tests and callers that want them); held, they stay
   // until Release.
   explicit OutputBuffer(OutputFile* file = nullptr, bool held = false);
-  void Release();
-  void Append(std::string_view bytes);
+  void Release() { held_ = false; }
+  void Append(std::string_view bytes) {
+    if (bytes.size() <= capacity_ - size_) {
+      std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+      size_ += bytes.size();
+    } else {
+      Spill(bytes);
+    }
+  }
   // bytes followed by CR LF.
   void AppendLine(std::string_view bytes);
   // Hands what is gathered to the file.
   void Flush();
-  [[nodiscard]] const std::string& Bytes() const { return bytes_; }
+  [[nodiscard]] std::string_view Bytes() const { return {data_.get(), size_}; }
 
  private:
-  std::string bytes_;
+  // Makes room for bytes, or hands them over directly when they are many.
+  void Spill(std::string_view bytes);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   OutputFile* file_;
   bool held_;
 };

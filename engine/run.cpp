@@ -24,7 +24,9 @@ constexpr std::int64_t kProgressEvery = 4096;  // lines
 // npos when it is not there. before is what precedes piece on its line (only its last bytes
 // matter): a tag can be cut apart by the pieces a line comes in.
 std::size_t EndOfFirst(std::string_view tag, std::string_view before, std::string_view piece) {
-  for (std::size_t k = std::min(before.size(), tag.size() - 1); k > 0; --k) {
+  before = before.substr(before.size() - std::min(before.size(), tag.size() - 1));
+  if (before.find('<') == std::string_view::npos) before = {};
+  for (std::size_t k = before.size(); k > 0; --k) {
     if (StartsWithNoCase(before, before.size() - k, tag.substr(0, k)) &&
         StartsWithNoCase(piece, 0, tag.substr(k))) {
       return tag.size() - k;
@@ -137,23 +139,33 @@ class Run {
         lineStart_ = record.Text().size();
         startLine_ = false;
       }
-      if (!closing_) {
-        const std::size_t end =
-            EndOfFirst(kEndTag, std::string_view(record.Text()).substr(lineStart_), piece);
-        if (end == std::string_view::npos) {
-          record.Append(piece);
-          return;
-        }
-        record.Append(piece.substr(0, end));
-        piece.remove_prefix(end);
-        closing_ = true;
+      if (closing_) {
+        // The rest of the line up to the next "<" belongs to the record; that "<" starts the
+        // next one.
+        const std::size_t lt = piece.find('<');
+        record.Append(piece.substr(0, lt));
+        if (lt == std::string_view::npos) return;
+        EndRecord();
+        piece.remove_prefix(lt);
+        continue;
       }
-      // The rest of the line up to the next "<" belongs to the record; that "<" starts the next.
-      const std::size_t lt = piece.find('<');
-      record.Append(piece.substr(0, lt));
-      if (lt == std::string_view::npos) return;
+      const std::size_t before = record.Text().size();
+      record.Append(piece);
+      std::size_t end = record.EndAt();
+      if (record.LtInValues()) {
+        // The first "<eor>" of the line counts, also one that a value holds.
+        const std::size_t from = std::max(lineStart_, before - std::min<std::size_t>(before, 4));
+        const std::int64_t at = SearchNoCase(kEndTag, std::string_view(record.Text()).substr(from));
+        end = at == 0 ? std::string::npos : from + static_cast<std::size_t>(at - 1);
+      }
+      if (end == std::string::npos) return;
+      closing_ = true;
+      const std::size_t lt = record.Text().find('<', end + kEndTag.size());
+      if (lt == std::string::npos) return;
+      carry_.assign(record.Text(), lt);
+      record.Truncate(lt);
       EndRecord();
-      piece.remove_prefix(lt);
+      piece = carry_;
     }
   }
 
@@ -196,6 +208,7 @@ class Run {
   std::string_view previousEnd_;  // the bytes that ended the line before
   std::size_t lineStart_ = 0;   // where the current line's bytes begin in the record text
   bool closing_ = false;        // the record's "<eor>" is in: the rest of its line follows
+  std::string carry_;           // what follows a record on its line, for the next
 };
 
 }  // namespace

@@ -44,7 +44,9 @@ std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) 
   const char upper = UpperChar(first);
   if (first == upper) {
     // No letter to fold: the system's search finds the first character.
+    const char second = lowerPattern.size() > 1 ? lowerPattern[1] : '\0';
     for (std::size_t i = text.find(first); i <= last; i = text.find(first, i + 1)) {
+      if (second != '\0' && LowerChar(text[i + 1]) != second) continue;
       if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
     }
     return 0;
