@@ -96,7 +96,7 @@ Expectation Expect(std::string_view source, bool operatorField) {
     e.refused = true;
     return e;
   }
-  e.header += std::string(kConverterLine) + "\r\n<eoh>\r\n";
+  e.header += std::string(qsomend::kConverterLine) + "\r\n<eoh>\r\n";
   // A record ends at each "<eor>"; a line cannot hold half of one.
   std::size_t lastEnd = std::string::npos;
   for (std::size_t eor = FindNoCase(body, "<eor>"); eor != std::string::npos;
