@@ -73,7 +73,9 @@ class Run {
     progress_.SetVisible(true);
     std::int64_t lines = 0;
     std::uint64_t reported = 0;
-    do {
+    // Nothing is read past the end, also when the header-end line was the last: a record cut
+    // off there is copied as any other.
+    while (!reader.AtEnd()) {
       const std::string_view line = reader.ReadLine();
       ++lines;
       if (reader.Consumed() - reported >= kProgressStep) {
@@ -81,7 +83,7 @@ class Run {
         progress_.SetPosition(lines);
       }
       Feed(line, reader.LineEnd());
-    } while (!reader.AtEnd());
+    }
     progress_.SetPosition(lines);
     workers_.Collect(write_, conversion_.Counts, true);
     conversion_.BandText = workers_.Band();

@@ -82,7 +82,7 @@ SourceScan ScanSource(InputFile& file, bool countLines) {
   std::vector<char> buffer(1 << 18);
   LineCounter counter;
   bool counting = countLines;
-  bool lookingForHeader = true;  // until "<eoh>" or a Ctrl-Z
+  bool lookingForHeader = true;  // until "<eoh>"
   std::size_t matched = 0;       // bytes of "<eoh>" matched so far
   static constexpr char kHeaderEnd[] = "<eoh>";
   SourceScan scan;
@@ -92,10 +92,10 @@ SourceScan ScanSource(InputFile& file, bool countLines) {
     const char* data = buffer.data();
     if (lookingForHeader) {
       for (std::size_t i = 0; i < got && lookingForHeader; ++i) {
+        // A Ctrl-Z is an ordinary byte here: the one that ends the input is followed by
+        // nothing but blanks and line ends, so no "<eoh>" stands behind it.
         const char c = LowerChar(data[i]);
-        if (c == '\x1a') {
-          lookingForHeader = false;
-        } else if (c == kHeaderEnd[matched]) {
+        if (c == kHeaderEnd[matched]) {
           if (++matched == 5) {
             scan.hasHeaderEnd = true;
             lookingForHeader = false;

@@ -12,7 +12,8 @@ struct SourceScan {
   // Lines as a whole-file line list counts them: CR, LF and CR LF end a line, a last line
   // without an end counts, and a NUL ends the text.
   std::int64_t lineCount = 0;
-  // "<eoh>", in any case, stands in front of the first Ctrl-Z.
+  // "<eoh>", in any case, stands in front of the end of the input (a Ctrl-Z is an ordinary
+  // byte unless it closes the file).
   bool hasHeaderEnd = false;
 };
 

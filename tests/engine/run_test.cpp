@@ -101,7 +101,7 @@ TEST_F(RunTest, RoadOfOneRecord) {
 
 TEST_F(RunTest, InputChecksInTheirOrder) {
   WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
-  WriteFile("late.adi", "x\x1a<eoh>\r\n");
+  WriteFile("late.adi", "x\r\n<eo\x1ah>\r\n");
   fs::create_directories(folder_ / "folder.adi");
   struct Row {
     const char* name;
@@ -115,7 +115,7 @@ TEST_F(RunTest, InputChecksInTheirOrder) {
       {"missing source", false, true, {}, "", Path("none.adi"), kSourceMissingMessage},
       {"a folder is no file", false, true, {}, "", Path("folder.adi"), kSourceMissingMessage},
       {"no header end", true, true, {"A"}, "A", Path("noheader.adi"), kNoHeaderEndMessage},
-      {"header end after ctrl-z", false, false, {}, "", Path("late.adi"), kNoHeaderEndMessage},
+      {"header end cut by a ctrl-z", false, false, {}, "", Path("late.adi"), kNoHeaderEndMessage},
       {"a space is a default", true, true, {"A"}, " ", Path("none.adi"), kSourceMissingMessage},
   };
   for (const Row& row : rows) {
@@ -201,12 +201,72 @@ TEST_F(RunTest, RecordsAreGatheredFromLines) {
       {"a last record cut short is copied", "<call:5>QX2AA <eor>\r\n<call:5>QX3BB <mode:3>PSK\r\n",
        "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"
        "<call:5>QX3BB \r\n   <mode:3>PSK\r\n   \r\n   \r\n"},
-      {"ctrl-z ends the input", "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
-       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Convert(kHeader + row.records), row.output);
+  }
+}
+
+// A Ctrl-Z ends the input only where nothing but blanks, line ends, NULs and more Ctrl-Z
+// follow it; anywhere else it is a byte like any other.
+TEST_F(RunTest, OnlyAClosingCtrlZEndsTheInput) {
+  settings_.UseOperatorField = false;
+  struct Row {
+    const char* name;
+    std::string source;
+    std::string output;  // after the converter's header
+  } rows[] = {
+      {"in a value it stays in the value, later records are converted",
+       std::string(kHeader) + "<band:3>40M <comment:9>ab\x1a"
+                              "cd 7.0 <eor>\r\n<call:5>QX3BB <mode:3>PSK <eor>\r\n",
+       "<band:3>40M \r\n   <comment:9>ab\x1a"
+       "cd 7.0 \r\n   <eor>\r\n   \r\n"
+       "<call:5>QX3BB \r\n   <mode:5>PSK31 \r\n   <eor>\r\n   \r\n"},
+      {"between records it is stray text",
+       std::string(kHeader) + "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"
+       "\x1a<call:5>QX3BB \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"at the end with blank lines after it",
+       std::string(kHeader) + "<call:5>QX2AA <eor>\r\n\x1a\r\n \t\r\n\x1a",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"right after the last end tag", std::string(kHeader) + "<call:5>QX2AA <eor>\x1a",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"a closing ctrl-z cuts a last record short",
+       std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<call:5>QX3BB\x1a\r\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n<call:5>QX3BB\r\n   \r\n   \r\n   \r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Convert(row.source), row.output);
+  }
+  // In front of the header end it belongs to the header.
+  WriteFile("h.adi", "x\x1ay\r\n<eoh>\r\n<call:5>QX2AA <eor>\r\n");
+  ASSERT_EQ(RunConversion(conversion_, {Path("h.adi"), {}}, settings_, progress_).refusal, "");
+  EXPECT_EQ(ReadFile(Path("h_new.adi")),
+            "x\x1ay\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
+            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+}
+
+// The record loop reads nothing past the end of the input: a last record cut off on the
+// header-end line is written as the same record is anywhere else.
+TEST_F(RunTest, AnUnfinishedLastRecordComesOutTheSameWhereverItStands) {
+  settings_.UseOperatorField = false;
+  const std::string record = "<call:5>QX4AB <notes:13>Tom, Rive";
+  const std::string written = "<call:5>QX4AB \r\n   <notes:13>Tom, Rive\r\n   \r\n   \r\n";
+  struct Row {
+    const char* name;
+    std::string source;
+  } rows[] = {
+      {"after the header end on the last line", "hdr\r\n<eoh>" + record},
+      {"on a line of its own without a line end", "hdr\r\n<eoh>\r\n" + record},
+      {"on a line of its own with a line end", "hdr\r\n<eoh>\r\n" + record + "\r\n"},
+      {"after the header end, closed by a ctrl-z", "hdr\r\n<eoh>" + record + "\x1a"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Convert(row.source), written);
+    EXPECT_TRUE(conversion_.Counts.unterminatedCopied);
   }
 }
 

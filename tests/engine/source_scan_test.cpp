@@ -34,7 +34,7 @@ TEST(SourceScan, CountsLinesLikeAWholeFileLineList) {
   }
 }
 
-TEST(SourceScan, HeaderEndMustStandBeforeTheFirstCtrlZ) {
+TEST(SourceScan, HeaderEndAnywhereInFrontOfTheEnd) {
   struct Row {
     const char* name;
     std::string bytes;
@@ -42,7 +42,9 @@ TEST(SourceScan, HeaderEndMustStandBeforeTheFirstCtrlZ) {
   } rows[] = {
       {"plain", "x\r\n<eoh>\r\n", true},
       {"any case", "<EoH>", true},
-      {"after ctrl-z", "x\x1a<eoh>", false},
+      {"after a ctrl-z that does not end the input", "x\x1a<eoh>", true},
+      {"cut in two by a ctrl-z", "<eo\x1ah>", false},
+      {"only a closing ctrl-z after it", "x\r\n<eoh>\x1a\r\n", true},
       {"missing", "<eo h>", false},
       {"after a nul", std::string("\0<eoh>", 6), true},
       {"overlapping start", "<<eoh>", true},

@@ -50,6 +50,18 @@ std::size_t FindNoCase(std::string_view text, std::string_view lower, std::size_
   return std::string_view::npos;
 }
 
+// The input ends at the Ctrl-Z that closes the file: the first one after the last byte that
+// is not a blank, line end, NUL or Ctrl-Z. Any other Ctrl-Z is an ordinary byte.
+std::string_view UpToClosingCtrlZ(std::string_view text) {
+  std::size_t last = text.size();
+  const auto trailing = [](char c) {
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0' || c == '\x1a';
+  };
+  while (last > 0 && trailing(text[last - 1])) --last;
+  const std::size_t stop = text.find('\x1a', last);
+  return stop == std::string_view::npos ? text : text.substr(0, stop);
+}
+
 struct Expectation {
   bool refused = false;
   std::string header;  // the output's bytes up to and including its "<eoh>\r\n"
@@ -61,8 +73,7 @@ struct Expectation {
 // What the source must give, worked out from its lines alone.
 Expectation Expect(std::string_view source, bool operatorField) {
   Expectation e;
-  const std::size_t stop = source.find('\x1a');
-  if (stop != std::string_view::npos) source = source.substr(0, stop);
+  source = UpToClosingCtrlZ(source);
   std::size_t at = 0;
   bool inHeader = true;
   std::string body;

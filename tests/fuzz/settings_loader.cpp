@@ -30,11 +30,22 @@ void Check(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
-// The file's lines: CR, LF or CR LF end one, Ctrl-Z ends the file, and reading past the end
-// gives empty lines.
+// The input ends at the Ctrl-Z that closes the file: the first one after the last byte that
+// is not a blank, line end, NUL or Ctrl-Z. Any other Ctrl-Z is an ordinary byte.
+std::string_view UpToClosingCtrlZ(std::string_view text) {
+  std::size_t last = text.size();
+  const auto trailing = [](char c) {
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0' || c == '\x1a';
+  };
+  while (last > 0 && trailing(text[last - 1])) --last;
+  const std::size_t stop = text.find('\x1a', last);
+  return stop == std::string_view::npos ? text : text.substr(0, stop);
+}
+
+// The file's lines: CR, LF or CR LF end one, a closing Ctrl-Z ends the file, and reading past
+// the end gives empty lines.
 std::vector<std::string> Lines(std::string_view text) {
-  const std::size_t stop = text.find('\x1a');
-  if (stop != std::string_view::npos) text = text.substr(0, stop);
+  text = UpToClosingCtrlZ(text);
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size()) {

@@ -68,7 +68,7 @@ TEST(BadInput, SourcesWithoutAHeaderEndAreRefusedBeforeAnyFileIsMade) {
   const std::vector<RefusedCase> rows = {
       {"empty file", ""},
       {"no <eoh>", "ADIF export\r\n<call:5>QX2AA <eor>\r\n"},
-      {"<eoh> after a Ctrl-Z", "ADIF export\r\n\x1a<eoh>\r\n<call:5>QX2AA <eor>\r\n"},
+      {"<eoh> cut in two by a Ctrl-Z", "ADIF export\r\n<eo\x1ah>\r\n<call:5>QX2AA <eor>\r\n"},
       {"<eoh> cut in two by a line end", "ADIF export\r\n<eo\r\nh>\r\n<call:5>QX2AA <eor>\r\n"},
       {"a binary file", binary},
       {"only NUL bytes", std::string(1000, '\0')},
@@ -116,8 +116,16 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
        "<eor>\r\n",
        {"<call:5>QX2AA <name:5>J\\xc3\\xb6rg <comment:3>\\xe9t\\xe9 <name:4>J\\xf6rg "
         "<qth:8>M\\xfcnchen\\xa0 <eor>"}},
-      {"a Ctrl-Z ends the log",
+      {"a Ctrl-Z between records: the log goes on",
        "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
+       {"<call:5>QX2AA <eor>", "<call:5>QX3BB <eor>"},
+       "\x1a<call:5>QX3BB"},
+      {"a Ctrl-Z inside a value stays in it",
+       "<call:5>QX2AA <band:3>40M <comment:9>ab\x1a"
+       "cd 7.0 <eor>\r\n<call:5>QX3BB <eor>\r\n",
+       {"<call:5>QX2AA <band:3>40M <comment:9>ab\\x1acd 7.0 <eor>", "<call:5>QX3BB <eor>"}},
+      {"a Ctrl-Z closing the file, blank lines after it",
+       "<call:5>QX2AA <eor>\r\n\x1a\r\n\r\n\t \x1a",
        {"<call:5>QX2AA <eor>"}},
       {"CR alone and LF alone as line ends",
        "<call:5>QX2AA\r<band:3>20M\r<eor>\r<call:5>QX3BB\n<band:3>40M\n<eor>\n",
@@ -143,8 +151,7 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
     // Whatever the damage, every record the source ends with "<eor>" is in the output: the
     // calls come out in the source's order.
     std::vector<std::string> calls;
-    for (std::size_t at = row.body.find("<call:5>");
-         at != std::string::npos && at < row.body.find('\x1a');
+    for (std::size_t at = row.body.find("<call:5>"); at != std::string::npos;
          at = row.body.find("<call:5>", at + 1)) {
       calls.push_back(row.body.substr(at + 8, 5));
     }

@@ -271,7 +271,12 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     if (random.Chance(20)) {
       pieces.push_back(MakeField(random, "address", "1 Main St\r\nRiverton" + LineEnd(random, 3)));
     }
-    if (random.Chance(20)) pieces.push_back(MakeField(random, "app_x_memo", "a<b c < d"));
+    if (random.Chance(20)) {
+      pieces.push_back(MakeField(random, "app_x_memo",
+                                 random.Chance(50) ? "a<b c < d"
+                                                   : "a\x1a"
+                                                     "b \x1a\r\nc"));
+    }
     if (random.Chance(20)) pieces.push_back(MakeField(random, "name", "J\xf6rg"));
     if (random.Chance(10)) pieces.push_back(MakeField(random, "qslmsg", ""));
 
@@ -410,7 +415,9 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
       if (i > 0) {
         text += random.Chance(30) ? LineEnd(random, lineStyle) : " ";
         if (random.Chance(5)) {
-          const std::string stray = options.strayLessThan && random.Chance(50) ? "<3" : "stray\xb0";
+          const std::string stray = options.strayLessThan && random.Chance(50)
+                                        ? "<3"
+                                        : (random.Chance(50) ? "stray\xb0" : "\x1a");
           text += stray + " ";
           log.outsideText += stray;
         }
@@ -439,7 +446,11 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     }
     log.records.push_back(std::move(record));
   }
-  if (random.Chance(15)) log.bytes += "\x1a<call:5>GHOST <eor>\r\n";  // nothing after ^Z is read
+  if (random.Chance(15)) {
+    // The DOS end-of-file mark, with nothing but blanks and line ends after it.
+    log.bytes += random.Pick(std::vector<std::string>{"\x1a", "\x1a\r\n", "\r\n\x1a",
+                                                      std::string("\x1a\r\n\0\x1a \t", 7)});
+  }
   return log;
 }
 

@@ -5,8 +5,8 @@
 // digits), so the expected fields follow from the rules without running the engine. Around
 // them the generator varies what must not matter: line ends, lines split between fields, two
 // records on a line, values with trailing spaces, line breaks, "<" and 8-bit bytes, tags in
-// any case with leading zeros or a type, stray text between fields, a cut-off last record, a
-// Ctrl-Z with text after it.
+// any case with leading zeros or a type, stray text between fields, a cut-off last record,
+// Ctrl-Z bytes in values and between fields, and one that closes the file.
 #pragma once
 
 #include <cstdint>
