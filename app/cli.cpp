@@ -160,6 +160,15 @@ std::string Summary(const std::string& source, const RunResult& result) {
          << " copied untouched (a declared length runs past the record)";
   }
   if (c.unterminatedCopied) line << "; last record has no <eor>, copied unconverted";
+  if (c.unusableLengths > 0) {
+    line << "; " << c.unusableLengths << (c.unusableLengths == 1 ? " field" : " fields")
+         << " left as they stood (a length that cannot be used: ";
+    for (std::size_t i = 0; i < c.unusablePlaces.size(); ++i) {
+      line << (i > 0 ? ", " : "") << c.unusablePlaces[i];
+    }
+    if (c.unusableLengths > c.unusablePlaces.size()) line << ", ...";
+    line << ")";
+  }
   return line.str();
 }
 

@@ -9,7 +9,10 @@ void ProcessNotes(Conversion& conversion, RecordEditor& record) {
   const std::int64_t p = record.FindTag("<notes:");
   if (p == 0) return;
   const auto length = record.ReadFieldLengthOneOrTwo("<notes:", p);
-  if (!length) return;  // left untouched, as if absent
+  if (!length) {
+    LeaveAsItStands(conversion, record, "<notes:", p);
+    return;
+  }
   // Kept apart from the record, which the removal below changes; reused, so that long notes
   // cost no allocation per record.
   thread_local std::string value;

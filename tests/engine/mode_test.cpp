@@ -33,11 +33,5 @@ TEST(Mode, PskAndPsk3BecomePsk31) {
   }
 }
 
-TEST(Mode, ANonDigitLengthEndsTheRun) {
-  Conversion conversion;
-  conversion.RecordText = " <mode:x>PSK <eor>";
-  EXPECT_EQ(testing::ErrorOf([&] { ProcessMode(conversion); }), "'x' is not a valid integer value");
-}
-
 }  // namespace
 }  // namespace qsomend

@@ -57,12 +57,5 @@ TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
   }
 }
 
-TEST(Notes, OneDigitLengthWithTypeIndicatorEndsTheRun) {
-  Conversion conversion;
-  conversion.RecordText = " <notes:5:s>Tom x <eor>";
-  EXPECT_EQ(testing::ErrorOf([&] { ProcessNotes(conversion); }),
-            "'5:' is not a valid integer value");
-}
-
 }  // namespace
 }  // namespace qsomend

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -305,22 +306,74 @@ TEST_F(RunTest, BandCarriesOverFromRecordToRecordAndRunToRun) {
 }
 
 TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
-  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:x>PSK <eor>\r\n");
-  WriteFile("log_new.adi", "precious");
-  EXPECT_EQ(testing::ErrorOf([&] {
-              (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
-            }),
-            "'x' is not a valid integer value");
-  EXPECT_EQ(ReadFile(Path("log_new.adi")), "precious");
-  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
-  EXPECT_EQ(progress_.shown_.back(), false);
-  // A later run starts with an empty record text and replaces the old output.
-  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n");
   settings_.UseOperatorField = false;
-  (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
-  EXPECT_EQ(ReadFile(Path("log_new.adi")),
+  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:3>PSK <eor>\r\n");
+  // A folder stands where the output goes: the finished file cannot replace it.
+  fs::create_directories(folder_ / "out.adi");
+  EXPECT_NE(
+      testing::ErrorOf([&] {
+        (void)RunConversion(conversion_, {Path("log.adi"), Path("out.adi")}, settings_, progress_);
+      }),
+      testing::kNoError);
+  EXPECT_TRUE(fs::is_empty(folder_ / "out.adi"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "out.adi"}));
+  EXPECT_EQ(progress_.shown_.back(), false);
+  // A later run starts afresh and writes the output.
+  fs::remove(folder_ / "out.adi");
+  (void)RunConversion(conversion_, {Path("log.adi"), Path("out.adi")}, settings_, progress_);
+  EXPECT_EQ(ReadFile(Path("out.adi")),
             "ADIF export\r\n<adif_ver:3>1.0\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
-            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"
+            "<mode:5>PSK31 \r\n   <eor>\r\n   \r\n   \r\n");
+}
+
+// Fields left as they stood are named by the source line their "<" stands on, counted from
+// the first line of the file, however the records lie on the lines and whoever converts them.
+TEST_F(RunTest, FieldsLeftAsTheyStoodAreNamedByTheirSourceLine) {
+  settings_.UseOperatorField = false;
+  WriteFile("log.adi",
+            "ADIF export\r\n"                                                    // 1
+            "<eoh><call:5>QX1AA <comment:5:S>hello <eor>\r\n"                    // 2
+            "<call:5>QX2AA <band:3>20M\r\n"                                      // 3
+            "<mode:x>PSK\r\n"                                                    // 4
+            "<notes:-2> <eor>\r\n"                                               // 5
+            "\r\n"                                                               // 6
+            "<call:5>QX3AA <mode:y>SSB <eor><call:5>QX4AA <band:>20M <eor>\r\n"  // 7
+            "<call:5>QX5AA <app_x_memo:11>first\r\n"                             // 8
+            "line <comment:5:S>hello <eor>\r\n"                                  // 9
+            "<comment:5>hello\r\n"                                               // 10
+            "<notes:-2>x <mode:x>PSK <eor>\r\n");                                // 11
+  const std::vector<std::string> places = {"line 2: comment length '5:S'",
+                                           "line 4: mode length 'x'", "line 5: notes length '-2'",
+                                           "line 7: mode length 'y'", "line 7: band length ''"};
+  struct Row {
+    const char* name;
+    int workers;
+    std::size_t batchBytes;
+  } rows[] = {
+      {"one thread", 0, 1 << 20},
+      {"workers, small batches", 2, 60},
+      {"workers, every record alone", 1, 10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Conversion conversion;
+    RunRequest request{Path("log.adi"), Path("out.adi")};
+    request.workers = row.workers;
+    request.batchBytes = row.batchBytes;
+    const RunResult result = RunConversion(conversion, request, settings_, progress_);
+    EXPECT_EQ(result.counts.records, 6U);
+    EXPECT_EQ(result.counts.unusableLengths, 8U);
+    EXPECT_EQ(result.counts.unusablePlaces, places);
+  }
+  // The last record's two: the notes keep the place they came with after the comment went.
+  settings_.UseOperatorField = false;
+  EXPECT_EQ(
+      Convert(std::string(kHeader) +
+              "<call:5>QX1AA\r\n<comment:5>hello\r\n<notes:-2>x <mode:x>PSK <eor>\r\n"),
+      "<call:5>QX1AA <notes:-2>x \r\n   <mode:x>PSK \r\n   <comment:5>hello \r\n   <eor>\r\n");
+  EXPECT_EQ(conversion_.Counts.unusablePlaces,
+            (std::vector<std::string>{"line 6: notes length '-2'", "line 6: mode length 'x'"}));
 }
 
 TEST_F(RunTest, OutputPathCanBeGiven) {
@@ -399,47 +452,56 @@ TEST_F(RunTest, WorkersGiveTheSameOutputAsOneThread) {
   }
 }
 
-TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
-  struct Row {
-    const char* name;
-    const char* early;
-    const char* late;
-    const char* message;
-  } rows[] = {
-      // A band is read while the records are gathered, everything else by the workers.
-      {"band error first", "<band:>20M ", "<mode:x>PSK ", "'>' is not a valid integer value"},
-      {"worker's error first", "<mode:x>PSK ", "<band:>20M ", "'x' is not a valid integer value"},
-  };
-  for (const Row& row : rows) {
-    std::string bands[2];
-    std::string log = MixedLog(9, 2000);
-    log.insert(log.find("<call:5>QX3ABC", log.size() / 2), row.late);
-    log.insert(log.find("<call:5>QX7ABC", log.size() / 4), row.early);
-    WriteFile("log.adi", log);
-    WriteFile("log_new.adi", "kept");
-    for (const std::size_t batch : {std::size_t{0}, std::size_t{500}, std::size_t{90}}) {
-      const int workers = batch == 0 ? 0 : 2;
-      SCOPED_TRACE(std::string(row.name) + " batch " + std::to_string(batch));
-      Conversion conversion;
-      RunRequest request{Path("log.adi"), {}};
-      request.workers = workers;
-      request.batchBytes = batch == 0 ? 500 : batch;
-      EXPECT_EQ(
-          testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); }),
-          row.message);
-      bands[batch == 0 ? 0 : 1] = conversion.BandText;
-      EXPECT_EQ(bands[batch == 0 ? 0 : 1], bands[0]);
-      EXPECT_EQ(ReadFile(Path("log_new.adi")), "kept");
+// With workers the places listed are the first ones of the log, in its order, as with one
+// thread; the band in force stays where a band length cannot be used.
+TEST_F(RunTest, WithWorkersTheFirstPlacesAreListed) {
+  std::string log = MixedLog(9, 2000);
+  const std::vector<std::string> faults = {
+      "<band:>20M ",  "<mode:x>PSK ", "<comment:5:S>hello ", "<notes:-2> ",
+      "<mode:x>PSK ", "<band:>20M ",  "<comment:-5>7.025 "};
+  std::vector<std::size_t> lines;
+  std::size_t from = log.size() / 8;
+  for (const std::string& fault : faults) {
+    // A record whose notes swallow a field is copied as it stands: none of those.
+    std::size_t at = log.find("<call:5>", from);
+    while (log.substr(at, log.find("<eor>", at) - at).find("<notes:20>") != std::string::npos) {
+      at = log.find("<call:5>", at + 1);
     }
-    EXPECT_EQ(bands[1], bands[0]) << row.name;
-    EXPECT_FALSE(bands[0].empty());
+    log.insert(at, fault);
+    lines.push_back(static_cast<std::size_t>(std::count(
+                        log.begin(), log.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                    1);
+    from = at + log.size() / 10;
   }
-  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
+  WriteFile("log.adi", log);
+  std::vector<std::string> places;
+  for (std::size_t i = 0; i < kListedPlaces; ++i) {
+    const std::string& fault = faults[i];
+    const std::size_t colon = fault.find(':');
+    places.push_back("line " + std::to_string(lines[i]) + ": " + fault.substr(1, colon - 1) +
+                     " length '" + fault.substr(colon + 1, fault.find('>') - colon - 1) + "'");
+  }
+  std::string bands[2];
+  for (const std::size_t batch : {std::size_t{0}, std::size_t{500}, std::size_t{90}}) {
+    SCOPED_TRACE("batch " + std::to_string(batch));
+    Conversion conversion;
+    RunRequest request{Path("log.adi"), {}};
+    request.workers = batch == 0 ? 0 : 2;
+    request.batchBytes = batch == 0 ? 500 : batch;
+    const RunResult result = RunConversion(conversion, request, settings_, progress_);
+    EXPECT_EQ(result.counts.records, 2000U);
+    EXPECT_EQ(result.counts.unusableLengths, faults.size());
+    EXPECT_EQ(result.counts.unusablePlaces, places);
+    bands[batch == 0 ? 0 : 1] = conversion.BandText;
+    EXPECT_EQ(bands[batch == 0 ? 0 : 1], bands[0]);
+  }
+  EXPECT_FALSE(bands[0].empty());
 }
 
 TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
   std::mt19937 random(2026);
-  const std::vector<std::string> faults = {"", "<band:>20M ", "<mode:x>PSK ", "<notes:5:s>Tom x "};
+  const std::vector<std::string> faults = {"", "<band:>20M ", "<mode:x>PSK ", "<notes:5:s>Tom x ",
+                                           "<comment:-5>7.025 "};
   for (int round = 0; round < 12; ++round) {
     std::string log = MixedLog(static_cast<unsigned>(round), 400);
     const std::string& fault = faults[random() % faults.size()];
@@ -454,19 +516,23 @@ TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
     std::string outputs[2];
     std::string errors[2];
     std::string bands[2];
+    RunCounts counts[2];
     for (int run = 0; run < 2; ++run) {
       Conversion conversion;
       conversion.BandText = "30";
       RunRequest request{Path("log.adi"), Path("out" + std::to_string(run) + ".adi")};
       request.workers = run == 0 ? 0 : workers;
       request.batchBytes = run == 0 ? 1 << 20 : batch;
-      errors[run] =
-          testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); });
+      errors[run] = testing::ErrorOf(
+          [&] { counts[run] = RunConversion(conversion, request, settings_, progress_).counts; });
       outputs[run] = ReadFile(Path("out" + std::to_string(run) + ".adi"));
       bands[run] = conversion.BandText;
     }
+    EXPECT_EQ(errors[0], testing::kNoError);
     EXPECT_EQ(errors[1], errors[0]);
     EXPECT_EQ(bands[1], bands[0]);
+    EXPECT_EQ(counts[1].unusableLengths, counts[0].unusableLengths);
+    EXPECT_EQ(counts[1].unusablePlaces, counts[0].unusablePlaces);
     EXPECT_TRUE(outputs[1] == outputs[0]) << FirstDifference(outputs[1], outputs[0]);
   }
 }

@@ -1,8 +1,8 @@
 // libFuzzer target: a whole source file in, the converted output out, through the in-memory
-// file system. Beyond not crashing, each input must end in a refusal, a conversion error or a
-// complete output, and a complete output must keep what the conversion promises:
+// file system. Beyond not crashing, each input must end in a refusal or a complete output (no
+// input makes the run fail), and a complete output must keep what the conversion promises:
 //   - nothing but the output is left beside the source (no temporary file), and nothing at
-//     all after a refusal or an error;
+//     all after a refusal;
 //   - the header comes out line by line, then the converter's line and "<eoh>";
 //   - every record the source ends with "<eor>", and a cut-off last record, is written once;
 //   - a record that no step touches keeps every byte but spaces and line ends;
@@ -12,6 +12,7 @@
 //
 // Input: byte 0 chooses the operator switches, byte 1 the size of the pieces reads hand out,
 // the rest is the source file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -137,12 +138,6 @@ std::string WithoutBlanks(std::string_view text) {
   return out;
 }
 
-bool IsNumberError(const std::string& message) {
-  constexpr std::string_view tail = "' is not a valid integer value";
-  return message.size() >= tail.size() + 1 && message.front() == '\'' &&
-         message.compare(message.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 struct Run {
   std::string refusal;
   std::string error;
@@ -199,14 +194,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(!want.refused, "converted a source without a header end");
   Check(run.traffic.bytesRead <= 2 * source.size(), "a source byte was read more than twice");
-  if (!run.error.empty()) {
-    Check(IsNumberError(run.error), "unexpected error text");
-    Check(run.onlySourceLeft, "a failed run left a file");
-    return 0;
-  }
+  // No input stops the run: a length a step cannot use leaves its field as it stands.
+  Check(run.error.empty(), "the run failed");
   Check(run.onlyOutputLeft, "a temporary file was left");
   Check(run.output.compare(0, want.header.size(), want.header) == 0, "header changed");
   Check(run.counts.records == want.records, "records lost or added");
+  Check(run.counts.unusablePlaces.size() ==
+            std::min<std::uint64_t>(qsomend::kListedPlaces, run.counts.unusableLengths),
+        "fields left as they stood and their places disagree");
   Check(run.output.size() <= 3 * source.size() + 400 * (run.counts.records + 1) + 100,
         "output grew faster than the source");
   if (want.untouched) {

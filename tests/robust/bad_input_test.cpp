@@ -165,29 +165,31 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
   }
 }
 
-TEST(BadInput, ARefusedLengthEndsTheRunWithItsText) {
+// A length that a step cannot use leaves its field as it stands; the run goes on.
+TEST(BadInput, ALengthThatCannotBeUsedLeavesItsFieldAndTheRunGoesOn) {
   struct Row {
     std::string name;
     std::string body;
-    std::string error;
+    std::string kept;
   };
   const std::vector<Row> rows = {
-      {"a mode length that is no digit", "<call:5>QX2AA <mode:x>PSK <eor>\r\n",
-       "'x' is not a valid integer value"},
+      {"a mode length that is no digit", "<call:5>QX2AA <mode:x>PSK <eor>\r\n", "<mode:x>PSK "},
       {"a type indicator after a one-digit comment length",
-       "<call:5>QX2AA <comment:5:S>hello <eor>\r\n", "'5:' is not a valid integer value"},
-      {"an empty band length", "<call:5>QX2AA <band:>20M <eor>\r\n",
-       "'>' is not a valid integer value"},
+       "<call:5>QX2AA <comment:5:S>hello <eor>\r\n", "<comment:5:S>hello "},
+      {"an empty band length", "<call:5>QX2AA <band:>20M <eor>\r\n", "<band:>20M "},
       {"a NUL byte in a notes length", std::string("<call:5>QX2AA <notes:\x01\0>ab <eor>\r\n", 34),
-       std::string("'\x01\0' is not a valid integer value", 33)},
+       std::string("<notes:\x01\0>ab ", 13)},
       {"a comment length split across lines", "<call:5>QX2AA <comment:1\r\n2>hello <eor>\r\n",
-       "'1 ' is not a valid integer value"},
+       "<comment:1 2>hello "},
+      {"a negative notes length", "<call:5>QX2AA <notes:-2>Tom <eor>\r\n", "<notes:-2>Tom "},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const Outcome outcome = Convert(kHeader + "<call:5>QX1ZZ <eor>\r\n" + row.body);
-    EXPECT_EQ(Printable(outcome.error), Printable(row.error));
-    EXPECT_EQ(outcome.files, std::vector<std::string>{"/logs/log.adi"});
+    EXPECT_EQ(Printable(outcome.error), "");
+    ASSERT_TRUE(outcome.output.has_value());
+    EXPECT_NE(outcome.output->find(row.kept), std::string::npos) << Printable(*outcome.output);
+    EXPECT_EQ(ReadAdif(*outcome.output).records.size(), 2U);
   }
 }
 
