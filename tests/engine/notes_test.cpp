@@ -44,7 +44,10 @@ TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
   } rows[] = {
       {"none", " <call:5>QX2AA <eor>", " <call:5>QX2AA <eor>"},
       {"second stays", " <notes:3>Tom <notes:3>Ann <eor>", "  <notes:3>Ann <name:3>Tom <eor>"},
-      {"existing name field", " <name:3>Ann <notes:3>Tom <eor>", " <name:3>Ann  <name:3>Tom <eor>"},
+      {"existing name field: the notes stay", " <name:3>Ann <notes:3>Tom <eor>",
+       " <name:3>Ann <notes:3>Tom <eor>"},
+      {"existing qth field: the notes stay", " <notes:9>Tom, Lake <QTH:8>Riverton <eor>",
+       " <notes:9>Tom, Lake <QTH:8>Riverton <eor>"},
       {"type indicator after two digits", " <notes:13:S>Tom, Riverton <eor>",
        " <notes:13:S>Tom, Riverton <eor>"},
   };

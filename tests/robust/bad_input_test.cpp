@@ -112,9 +112,10 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
        "<call:5>QX2AA <comm\r\nent:5>hello <band:3>20M <eor>\r\n",
        {"<call:5>QX2AA <band:3>20M <eor>"}},
       {"8-bit and UTF-8 bytes in values",
-       "<call:5>QX2AA <name:5>J\xc3\xb6rg <notes:14>J\xf6rg, M\xfcnchen\xa0 <comment:3>\xe9t\xe9 "
+       "<call:5>QX2AA <address:5>J\xc3\xb6rg <notes:14>J\xf6rg, M\xfcnchen\xa0 "
+       "<comment:3>\xe9t\xe9 "
        "<eor>\r\n",
-       {"<call:5>QX2AA <name:5>J\\xc3\\xb6rg <comment:3>\\xe9t\\xe9 <name:4>J\\xf6rg "
+       {"<call:5>QX2AA <address:5>J\\xc3\\xb6rg <comment:3>\\xe9t\\xe9 <name:4>J\\xf6rg "
         "<qth:8>M\\xfcnchen\\xa0 <eor>"}},
       {"a Ctrl-Z between records: the log goes on",
        "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
