@@ -34,8 +34,8 @@ struct GeneratedLog {
 };
 
 struct GeneratorOptions {
-  // Stray text holding "<" (no field tag) between fields; readers that treat every "<" as a
-  // tag cannot take it.
+  // Stray text holding "<" (no field tag) between fields, and band and mode tags whose length
+  // is no number; readers that treat every "<" as a tag cannot take them.
   bool strayLessThan = true;
 };
 
