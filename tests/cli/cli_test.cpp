@@ -220,16 +220,16 @@ TEST_F(CommandLine, TheSummaryNamesFieldsLeftAsTheyStood) {
 }
 
 TEST_F(CommandLine, OperatorOptions) {
-  WriteFile("a.adi", kHeader + "<comment:18>op qx9op,QX7OP tnx <eor>\r\n");
+  WriteFile("a.adi", kHeader + "<comment:18>op QX9OP,QX7OP tnx <eor>\r\n");
   struct Row {
     const char* arguments;
     const char* record;
   } rows[] = {
       {"--operators QX7OP --operators qx9op --default-operator QX1AA",
-       "<operator:5>QX7OP \r\n   <operator:5>qx9op \r\n   <comment:8>op , tnx \r\n   <eor>\r\n"},
+       "<operator:5>QX7OP \r\n   <operator:5>QX9OP \r\n   <comment:8>op , tnx \r\n   <eor>\r\n"},
       {"--operators QX7OP --no-default-operator",
-       "<operator:5>QX7OP \r\n   <comment:13>op qx9op, tnx \r\n   <eor>\r\n   \r\n"},
-      {"--no-operator-field", "<comment:18>op qx9op,QX7OP tnx \r\n   <eor>\r\n   \r\n   \r\n"},
+       "<operator:5>QX7OP \r\n   <comment:13>op QX9OP, tnx \r\n   <eor>\r\n   \r\n"},
+      {"--no-operator-field", "<comment:18>op QX9OP,QX7OP tnx \r\n   <eor>\r\n   \r\n   \r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -237,6 +237,39 @@ TEST_F(CommandLine, OperatorOptions) {
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::string out = ReadFile(Path("a_new.adi"));
     EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+  }
+}
+
+// Calls given on the command line are made as the window's Add makes them: no spaces at their
+// ends, upper case (a to z); entries left empty are dropped, an empty default is none.
+TEST_F(CommandLine, CallsAreMadeAsTheWindowAddsThem) {
+  WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n<comment:3>tnx <eor>\r\n");
+  const std::string converted =
+      "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"
+      "<operator:5>QX7OP \r\n   <comment:3>tnx \r\n   <eor>\r\n   \r\n";
+  struct Row {
+    const char* arguments;
+    int status;
+    const char* err;
+  } rows[] = {
+      {"--operators qx7op,qx9op --default-operator qx7op", 0, ""},
+      {"--operators 'QX7OP, QX9OP' --default-operator QX7OP", 0, ""},
+      {"--operators ' qx9op ,, ,' --operators 'QX7OP ' --default-operator ' qX7oP '", 0, ""},
+      {"--operators QX9OP --default-operator ' '", 2,
+       "qsomend: No default Operator call is set!\n"},
+      {"--operators ' , ' --default-operator QX7OP", 2, "qsomend: List of Operators is Empty!\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    fs::remove(Path("a_new.adi"));
+    const Outcome outcome =
+        Run(std::string("convert -q --no-settings ") + row.arguments + " a.adi");
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.err, row.err);
+    if (row.status == 0) {
+      const std::string out = ReadFile(Path("a_new.adi"));
+      EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), converted);
+    }
   }
 }
 
