@@ -132,6 +132,8 @@ class Run {
         } else {
           record += ' ';
         }
+        // A field left as it stood is named by the line its "<" stands on: only lines that
+        // hold a "<" need noting, which keeps a record of many empty lines small.
         if (line.find('<') != std::string_view::npos) lineStarts_.push_back({record.size(), line_});
       }
       const std::size_t eor = FindEndTag(line, from);
