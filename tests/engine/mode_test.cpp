@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/transforms.h"
-#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {

@@ -2,7 +2,6 @@
 
 #include "engine/record_text.h"
 #include "engine/transforms.h"
-#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
