@@ -7,11 +7,17 @@
 
 namespace qsomend::steps {
 
-void ReadBand(Conversion& conversion, RecordEditor& record) {
-  if (const std::int64_t p = record.FindTag("<band:"); p != 0) {
-    const FieldLength band = record.ReadFieldLengthOneDigit("<band:", p);
-    conversion.BandText = record.Read(p + 8, band.length - 1);
+bool ReadBand(Conversion& conversion, RecordEditor& record) {
+  const std::int64_t p = record.FindTag("<band:");
+  if (p == 0) return false;
+  const auto band = record.ReadFieldLengthOneDigit("<band:", p);
+  if (!band) {
+    // The band in force stays.
+    LeaveAsItStands(conversion, record, "<band:", p);
+    return false;
   }
+  conversion.BandText = record.Read(p + 8, band->length - 1);
+  return true;
 }
 
 void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings,
@@ -19,16 +25,18 @@ void ProcessComment(Conversion& conversion, RecordEditor& record, const Operator
   std::string& comment = conversion.CommentText;
   conversion.WorkText.clear();
 
-  if (readBand) ReadBand(conversion, record);
+  if (readBand) (void)ReadBand(conversion, record);
 
   comment.clear();
   if (const std::int64_t p = record.FindTag("<comment:"); p != 0) {
-    // A field whose length cannot be read safely stays where it is, as if absent.
+    // A field whose length cannot be used stays where it is, as if absent.
     if (const auto length = record.ReadFieldLengthOneOrTwo("<comment:", p)) {
       comment = record.FieldValue("<comment:", p, *length);
       record.RemoveField("<comment:", p, *length);
       if (!comment.empty()) comment += ' ';
       ExtractFrequency(conversion, record);
+    } else {
+      LeaveAsItStands(conversion, record, "<comment:", p);
     }
   }
 

@@ -3,8 +3,10 @@
 // converted with the band of the last record that had one, also from an earlier run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qsomend {
@@ -17,6 +19,9 @@ struct OperatorSettings {
   std::string DefaultOperator;         // empty: none
 };
 
+// How many places of fields left as they stood a run lists; the rest are only counted.
+inline constexpr std::size_t kListedPlaces = 5;
+
 // What one run did, for the summary line and the closing box's details.
 struct RunCounts {
   std::uint64_t records = 0;    // records written, converted or not
@@ -28,6 +33,18 @@ struct RunCounts {
   std::uint64_t modes = 0;
   std::uint64_t passedThrough = 0;  // records written as they stood: a value ran into "<eor>"
   bool unterminatedCopied = false;  // a last record without "<eor>" was copied unconverted
+  // Fields left as they stood because a step could not use their length, and where the first
+  // kListedPlaces of them stand: "line 1234: comment length '5:S'".
+  std::uint64_t unusableLengths = 0;
+  std::vector<std::string> unusablePlaces;
+};
+
+// A field of the record being converted that a step left as it stood: its length could not
+// be used.
+struct UnusableLength {
+  std::size_t at = 0;     // its "<", 0-based, in the record text as the record came
+  std::string_view name;  // band, comment, notes or mode
+  std::string length;     // the length as written, shown readably
 };
 
 class Conversion {
@@ -37,6 +54,7 @@ class Conversion {
   std::string CommentText;
   std::string WorkText;
   RunCounts Counts;
+  std::vector<UnusableLength> Unusable;  // of the record being converted
 };
 
 }  // namespace qsomend

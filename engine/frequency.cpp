@@ -188,6 +188,8 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) 
 namespace steps {
 
 void ExtractFrequency(Conversion& conversion, RecordEditor& record) {
+  // A record that has a frequency gets no second one, and its comment keeps the text.
+  if (record.FindTag("<freq:") != 0) return;
   if (SearchNoCase("khz", conversion.CommentText) != 0) {
     TakeKhzForm(conversion);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {

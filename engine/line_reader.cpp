@@ -17,6 +17,11 @@ inline bool IsBreak(char c) {
   return c == kCr || c == kLf || c == kCtrlZ;
 }
 
+// What may follow the Ctrl-Z that closes a file: line ends, blanks, NULs, more Ctrl-Z.
+inline bool IsTrailing(char c) {
+  return c == kCr || c == kLf || c == ' ' || c == '\t' || c == '\0' || c == kCtrlZ;
+}
+
 }  // namespace
 
 const char* FindLineBreak(const char* from, const char* to) {
@@ -49,10 +54,43 @@ bool LineReader::Fill() {
   return end_ != 0;
 }
 
+bool LineReader::ReadMore() {
+  if (eof_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  const std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  if (got == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool LineReader::EndsInput(std::size_t at) {
+  // A look ahead that met other text already answers for every Ctrl-Z in front of that text:
+  // a long run of them is looked through once.
+  if (consumed_ + at < plainUntil_) return false;
+  std::size_t i = at + 1;
+  for (;;) {
+    for (; begin_ + i < end_; ++i) {
+      if (!IsTrailing(buffer_[begin_ + i])) {
+        plainUntil_ = consumed_ + i;
+        return false;
+      }
+    }
+    if (!ReadMore()) return true;
+  }
+}
+
 bool LineReader::AtEnd() {
   if (stopped_) return true;
   if (begin_ == end_ && !Fill()) return true;
-  if (buffer_[begin_] == kCtrlZ) stopped_ = true;
+  if (buffer_[begin_] == kCtrlZ && EndsInput(0)) stopped_ = true;
   return stopped_;
 }
 
@@ -61,18 +99,29 @@ std::string_view LineReader::ReadLine() {
   if (AtEnd()) return {};
   carry_.clear();
   bool carried = false;
+  std::size_t from = 0;  // bytes after begin_ already known to belong to the line
   std::string_view line;
   for (;;) {
     const char* start = buffer_.data() + begin_;
-    const char* stop = buffer_.data() + end_;
-    const char* hit = FindLineBreak(start, stop);
-    const auto length = static_cast<std::size_t>(hit - start);
-    consumed_ += length;
-    if (hit == stop) {
+    const char* hit = FindLineBreak(start + from, buffer_.data() + end_);
+    auto length = static_cast<std::size_t>(hit - start);
+    if (begin_ + length < end_ && *hit == kCtrlZ) {
+      // Only the Ctrl-Z that closes the file ends the input; any other is part of the line.
+      const bool ends = EndsInput(length);  // may move the buffer's bytes
+      if (!ends) {
+        from = length + 1;
+        continue;
+      }
+      start = buffer_.data() + begin_;
+      hit = start + length;
+    }
+    if (begin_ + length == end_) {
       // The line goes on in the next chunk.
       carry_.append(start, length);
       carried = true;
+      consumed_ += length;
       begin_ = end_;
+      from = 0;
       if (!Fill()) {
         return carry_;
       }
@@ -85,6 +134,7 @@ std::string_view LineReader::ReadLine() {
       line = std::string_view(start, length);
     }
     begin_ += length;
+    consumed_ += length;
     if (*hit == kCtrlZ) {
       stopped_ = true;
       return line;

@@ -8,10 +8,14 @@ namespace qsomend::steps {
 void ProcessMode(Conversion& conversion, RecordEditor& record) {
   const std::int64_t p = record.FindTag("<mode:");
   if (p == 0) return;
-  const FieldLength length = record.ReadFieldLengthOneDigit("<mode:", p);
-  const std::string_view value = record.Read(p + 8, length.length);
+  const auto length = record.ReadFieldLengthOneDigit("<mode:", p);
+  if (!length) {
+    LeaveAsItStands(conversion, record, "<mode:", p);
+    return;
+  }
+  const std::string_view value = record.Read(p + 8, length->length);
   if (!EqualsNoCase(value, "psk") && !EqualsNoCase(value, "psk3")) return;
-  record.RemoveField("<mode:", p, length);
+  record.RemoveField("<mode:", p, *length);
   // Unlike an appended field, no space is put in front of "<eor>".
   record.Insert("<mode:5>PSK31 ", record.FindTag("<eor>"));
   ++conversion.Counts.modes;

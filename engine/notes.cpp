@@ -8,8 +8,13 @@ namespace qsomend::steps {
 void ProcessNotes(Conversion& conversion, RecordEditor& record) {
   const std::int64_t p = record.FindTag("<notes:");
   if (p == 0) return;
+  // A record that has a name or a QTH keeps its notes as they stand.
+  if (record.FindTag("<name:") != 0 || record.FindTag("<qth:") != 0) return;
   const auto length = record.ReadFieldLengthOneOrTwo("<notes:", p);
-  if (!length) return;  // left untouched, as if absent
+  if (!length) {
+    LeaveAsItStands(conversion, record, "<notes:", p);
+    return;
+  }
   // Kept apart from the record, which the removal below changes; reused, so that long notes
   // cost no allocation per record.
   thread_local std::string value;

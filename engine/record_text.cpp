@@ -13,11 +13,21 @@ std::int64_t OneBased(std::size_t at) {
   return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
 }
 
-FieldLength ReadOneDigitAt(std::string_view text, std::int64_t p, std::string_view tag) {
+std::optional<FieldLength> ReadOneDigitAt(std::string_view text, std::int64_t p,
+                                          std::string_view tag) {
   const auto t = static_cast<std::int64_t>(tag.size());
   const std::string_view digit = Copy(text, p + t, 1);
-  if (digit.size() == 1 && IsDigit(digit[0])) return {1, digit[0] - '0'};
-  return {1, ConvertNumber(digit)};
+  if (digit.size() == 1 && IsDigit(digit[0])) return FieldLength{1, digit[0] - '0'};
+  const auto length = TryConvertNumber(digit);
+  if (!length) return std::nullopt;
+  return FieldLength{1, *length};
+}
+
+// A length that the number conversion takes and that is not negative.
+std::optional<FieldLength> Usable(std::int64_t digits, std::string_view text) {
+  const auto length = TryConvertNumber(text);
+  if (!length || *length < 0) return std::nullopt;
+  return FieldLength{digits, *length};
 }
 
 std::optional<FieldLength> ReadOneOrTwoAt(std::string_view text, std::int64_t p,
@@ -33,11 +43,11 @@ std::optional<FieldLength> ReadOneOrTwoAt(std::string_view text, std::int64_t p,
   if (run == 2) return FieldLength{2, (rest[0] - '0') * 10 + (rest[1] - '0')};
   if (run >= 3) {
     if (after != '>') return std::nullopt;
-    return FieldLength{static_cast<std::int64_t>(run), ConvertNumber(rest.substr(0, run))};
+    return Usable(static_cast<std::int64_t>(run), rest.substr(0, run));
   }
   const std::string_view two = Copy(text, p + t, 2);
   const std::int64_t d = two.find('>') != std::string_view::npos ? 1 : 2;
-  return FieldLength{d, ConvertNumber(Copy(text, p + t, d))};
+  return Usable(d, Copy(text, p + t, d));
 }
 
 std::string_view ValueAt(std::string_view text, std::int64_t p, std::string_view tag,
@@ -173,11 +183,12 @@ bool RecordEditor::AddPending(std::string_view piece, const FieldTag* known) {
   return true;
 }
 
-FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) {
+std::optional<FieldLength> RecordEditor::ReadFieldLengthOneDigit(std::string_view tag) {
   return ReadFieldLengthOneDigit(tag, FindTag(tag));
 }
 
-FieldLength RecordEditor::ReadFieldLengthOneDigit(std::string_view tag, std::int64_t found) {
+std::optional<FieldLength> RecordEditor::ReadFieldLengthOneDigit(std::string_view tag,
+                                                                 std::int64_t found) {
   std::int64_t p = found;
   if (!pending_.empty() &&
       p + static_cast<std::int64_t>(tag.size()) > static_cast<std::int64_t>(anchor_)) {
@@ -235,7 +246,22 @@ void RecordEditor::RemoveField(std::string_view tag, std::int64_t found, FieldLe
   }
   const std::size_t before = text_.size();
   Delete(text_, p, count);
-  if (text_.size() != before) Removed(static_cast<std::size_t>(p - 1), before - text_.size());
+  if (text_.size() != before) {
+    edits_.push_back({static_cast<std::size_t>(p - 1), before - text_.size(), 0});
+    Removed(static_cast<std::size_t>(p - 1), before - text_.size());
+  }
+}
+
+std::size_t RecordEditor::OriginalPlace(std::int64_t position) const {
+  std::size_t place = position < 1 ? 0 : static_cast<std::size_t>(position - 1);
+  for (auto edit = edits_.rbegin(); edit != edits_.rend(); ++edit) {
+    if (place >= edit->at + edit->inserted) {
+      place = place - edit->inserted + edit->removed;
+    } else if (place >= edit->at) {
+      place = edit->at;
+    }
+  }
+  return place;
 }
 
 void RecordEditor::Removed(std::size_t at, std::size_t count) {
@@ -300,11 +326,15 @@ void RecordEditor::InsertAt(std::string_view piece, std::int64_t at, const Field
   const bool atPendingEnd = pending_.empty()
                                 ? StartPending(end)
                                 : end == static_cast<std::int64_t>(anchor_ + pending_.size()) + 1;
-  if (at == end && atPendingEnd && AddPending(piece, known)) return;
+  if (at == end && atPendingEnd && AddPending(piece, known)) {
+    edits_.push_back({static_cast<std::size_t>(at - 1), 0, piece.size()});
+    return;
+  }
   Flush();
   const auto size = static_cast<std::int64_t>(text_.size());
   const std::int64_t clamped = at < 1 ? 1 : (at > size + 1 ? size + 1 : at);
   qsomend::Insert(piece, text_, clamped);
+  edits_.push_back({static_cast<std::size_t>(clamped - 1), 0, piece.size()});
   Inserted(static_cast<std::size_t>(clamped - 1), piece.size());
 }
 
@@ -325,7 +355,10 @@ void RecordEditor::AppendField(std::string_view fieldText, const FieldTag* known
   if (!pending_.empty() && !pendingHasEnd_) {
     const std::size_t size = pending_.size();
     if (pending_.back() != ' ') pending_ += ' ';
-    if (AddPending(fieldText, known)) return;
+    if (AddPending(fieldText, known)) {
+      edits_.push_back({anchor_ + size, 0, pending_.size() - size});
+      return;
+    }
     pending_.resize(size);
   }
   std::int64_t e = FindTag("<eor>");
@@ -342,7 +375,8 @@ std::int64_t FindTag(std::string_view recordText, std::string_view tag) {
   return OneBased(index.Find(recordText, tag));
 }
 
-FieldLength ReadFieldLengthOneDigit(std::string_view recordText, std::string_view tag) {
+std::optional<FieldLength> ReadFieldLengthOneDigit(std::string_view recordText,
+                                                   std::string_view tag) {
   return ReadOneDigitAt(recordText, FindTag(recordText, tag), tag);
 }
 

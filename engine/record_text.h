@@ -38,11 +38,19 @@ struct FieldLength {
   std::int64_t length = 0;  // N
 };
 
+// One edit of a record text: removed bytes at at (0-based) replaced by inserted ones.
+struct TextEdit {
+  std::size_t at = 0;
+  std::size_t removed = 0;
+  std::size_t inserted = 0;
+};
+
 // What a RecordEditor works with, kept from record to record so that no record allocates.
 struct EditorStorage {
   TagIndex index;
   std::string pending;
   std::vector<TagIndex::Entry> pendingLts;  // at: offset in pending
+  std::vector<TextEdit> edits;
 };
 
 // A record text with the index of its tags, edited only through these operations.
@@ -60,9 +68,11 @@ class RecordEditor {
       : text_(text),
         index_(storage.index),
         pending_(storage.pending),
-        pendingLts_(storage.pendingLts) {
+        pendingLts_(storage.pendingLts),
+        edits_(storage.edits) {
     pending_.clear();
     pendingLts_.clear();
+    edits_.clear();
     if (gathered) {
       index_.Finish(text_);
     } else {
@@ -92,11 +102,18 @@ class RecordEditor {
 
   // Position of the first occurrence of the lower-case tag text in any case, or 0.
   [[nodiscard]] std::int64_t FindTag(std::string_view tag);
-  // One-digit form ("<band:", "<mode:"): N is the single character after the tag text.
-  [[nodiscard]] FieldLength ReadFieldLengthOneDigit(std::string_view tag);
+  // The 0-based place, in the text as it was when the editor was made, of what stands at
+  // 1-based position now; text added since counts as standing where it went in.
+  [[nodiscard]] std::size_t OriginalPlace(std::int64_t position) const;
+
+  // The length readers give nothing for a length a step cannot use: the field is then to be
+  // left as it stands, as if the record had none.
+  // One-digit form ("<band:", "<mode:"): N is the single character after the tag text, which
+  // the number conversion takes only when it is a digit.
+  [[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneDigit(std::string_view tag);
   // The form for "<comment:" and "<notes:": one or two digits in front of the ">"; longer
-  // lengths are read whole. Empty when the field is to be left untouched, as if the record
-  // had none: a type indicator after two or more digits, or three or more digits with no ">".
+  // lengths are read whole. Nothing for a type indicator after two or more digits, three or
+  // more digits with no ">", and lengths the number conversion refuses or that are negative.
   [[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneOrTwo(std::string_view tag);
   // The value of the field found for tag, as the length was read.
   [[nodiscard]] std::string_view FieldValue(std::string_view tag, FieldLength length);
@@ -104,7 +121,8 @@ class RecordEditor {
   void RemoveField(std::string_view tag, FieldLength length);
   // The same four, given found: what FindTag(tag) gave, with no edit since. The steps read a
   // field through all of them in a row and need not look the tag up again each time.
-  [[nodiscard]] FieldLength ReadFieldLengthOneDigit(std::string_view tag, std::int64_t found);
+  [[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneDigit(std::string_view tag,
+                                                                   std::int64_t found);
   [[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneOrTwo(std::string_view tag,
                                                                    std::int64_t found);
   [[nodiscard]] std::string_view FieldValue(std::string_view tag, std::int64_t found,
@@ -165,6 +183,7 @@ class RecordEditor {
   TagIndex& index_;
   std::string& pending_;                      // goes in front of the end tag
   std::vector<TagIndex::Entry>& pendingLts_;  // its "<" outside values
+  std::vector<TextEdit>& edits_;              // every edit so far, in order
   std::size_t anchor_ = 0;                    // 0-based place of that end tag in text_
   bool pendingHasEnd_ = false;                // an "<eor>" stands in the pending text itself
   Lookup end_;
@@ -173,8 +192,8 @@ class RecordEditor {
 
 // The same operations on a plain text, each scanning it afresh.
 [[nodiscard]] std::int64_t FindTag(std::string_view recordText, std::string_view tag);
-[[nodiscard]] FieldLength ReadFieldLengthOneDigit(std::string_view recordText,
-                                                  std::string_view tag);
+[[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneDigit(std::string_view recordText,
+                                                                 std::string_view tag);
 [[nodiscard]] std::optional<FieldLength> ReadFieldLengthOneOrTwo(std::string_view recordText,
                                                                  std::string_view tag);
 [[nodiscard]] std::string_view FieldValue(std::string_view recordText, std::string_view tag,

@@ -1,5 +1,7 @@
 #include "engine/record_workers.h"
 
+#include <algorithm>
+
 #include "engine/record_text.h"
 #include "engine/record_writer.h"
 #include "engine/transform_steps.h"
@@ -16,9 +18,35 @@ void AddCounts(RunCounts& total, const RunCounts& part) {
   total.qths += part.qths;
   total.modes += part.modes;
   total.passedThrough += part.passedThrough;
+  total.unusableLengths += part.unusableLengths;
+  for (const std::string& place : part.unusablePlaces) {
+    if (total.unusablePlaces.size() >= kListedPlaces) break;
+    total.unusablePlaces.push_back(place);
+  }
+}
+
+// The places of the record's fields left as they stood, in the source's order, as far as the
+// list has room.
+void ListPlaces(Conversion& conversion, const RecordLines& lines) {
+  std::vector<std::string>& places = conversion.Counts.unusablePlaces;
+  if (places.size() >= kListedPlaces || conversion.Unusable.empty()) return;
+  std::stable_sort(conversion.Unusable.begin(), conversion.Unusable.end(),
+                   [](const UnusableLength& a, const UnusableLength& b) { return a.at < b.at; });
+  for (const UnusableLength& field : conversion.Unusable) {
+    if (places.size() >= kListedPlaces) break;
+    places.push_back("line " + std::to_string(lines.LineOf(field.at)) + ": " +
+                     std::string(field.name) + " length '" + field.length + "'");
+  }
 }
 
 }  // namespace
+
+std::uint64_t RecordLines::LineOf(std::size_t at) const {
+  const LineStart* end = starts + count;
+  const LineStart* after = std::upper_bound(
+      starts, end, at, [](std::size_t x, const LineStart& start) { return x < start.at; });
+  return after == starts ? first : std::prev(after)->line;
+}
 
 RecordWorkers::RecordWorkers(const OperatorSettings& settings, unsigned workers,
                              std::size_t batchBytes, std::string band)
@@ -37,7 +65,8 @@ RecordWorkers::~RecordWorkers() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-bool RecordWorkers::Add(std::string_view text, std::size_t end, const TagIndex& index) {
+bool RecordWorkers::Add(std::string_view text, std::size_t end, const TagIndex& index,
+                        const RecordLines& lines) {
   if (!open_) {
     if (spare_.empty()) {
       open_ = std::make_unique<Batch>();
@@ -54,7 +83,11 @@ bool RecordWorkers::Add(std::string_view text, std::size_t end, const TagIndex& 
   item.scanned = index.Scanned();
   item.entries = open_->entries.size();
   item.entryCount = index.Entries().size();
+  item.firstLine = lines.first;
+  item.lineStarts = open_->lineStarts.size();
+  item.lineStartCount = lines.count;
   open_->entries.insert(open_->entries.end(), index.Entries().begin(), index.Entries().end());
+  open_->lineStarts.insert(open_->lineStarts.end(), lines.starts, lines.starts + lines.count);
   open_->texts.append(text);
   open_->items.push_back(item);
   if (open_->texts.size() < batchBytes_) return false;
@@ -130,24 +163,25 @@ void RecordWorkers::Publish(const Batch& batch) {
 }
 
 RecordWorkers::Outcome RecordWorkers::ConvertOne(Conversion& conversion, EditorStorage& storage,
-                                                 std::size_t end,
+                                                 std::size_t end, const RecordLines& lines,
                                                  const std::function<bool()>& bandBefore,
                                                  bool& bandRead, std::string& out) {
+  conversion.Unusable.clear();
   RecordEditor record(conversion.RecordText, storage, true);
   const bool sound = ValuesAreSound(record.Text(), record.Index(), end);
   if (sound) {
     // The record was cut at its first "<eor>", which no value holds: the end tag is there.
     record.KnownEndTag(end);
-    // The band field, if any, decides; else the band from the records before.
-    if (record.FindTag("<band:") == 0) {
-      if (!bandBefore()) return Outcome::kStopped;
-    } else {
-      steps::ReadBand(conversion, record);
+    // The band field, if it can be read, decides; else the band from the records before.
+    if (steps::ReadBand(conversion, record)) {
       bandRead = true;
+    } else if (!bandBefore()) {
+      return Outcome::kStopped;
     }
     steps::ProcessComment(conversion, record, settings_, false);
     steps::ProcessNotes(conversion, record);
     steps::ProcessMode(conversion, record);
+    ListPlaces(conversion, lines);
   } else {
     ++conversion.Counts.passedThrough;
   }
@@ -158,6 +192,7 @@ RecordWorkers::Outcome RecordWorkers::ConvertOne(Conversion& conversion, EditorS
 }
 
 void RecordWorkers::ConvertAlone(std::string& text, std::size_t end, TagIndex& index,
+                                 const RecordLines& lines,
                                  const std::function<void(std::string_view)>& write,
                                  RunCounts& counts) {
   Collect(write, counts, true);
@@ -171,7 +206,7 @@ void RecordWorkers::ConvertAlone(std::string& text, std::size_t end, TagIndex& i
   bool bandRead = false;
   try {
     (void)ConvertOne(
-        conversion, storage, end, [] { return true; }, bandRead, out);
+        conversion, storage, end, lines, [] { return true; }, bandRead, out);
   } catch (...) {
     band_ = conversion.BandText;
     throw;
@@ -202,11 +237,13 @@ void RecordWorkers::Convert(Batch& batch, Conversion& conversion) {
     conversion.RecordText.assign(batch.texts, item.offset, item.size);
     const TagIndex::Entry* first = batch.entries.data() + item.entries;
     storage.index.Resume(first, first + item.entryCount, item.scanned);
+    const RecordLines lines{item.firstLine, batch.lineStarts.data() + item.lineStarts,
+                            item.lineStartCount};
     try {
       // Once a record has read its own band, the band before the batch no longer matters.
       bool bandRead = false;
       const Outcome outcome =
-          ConvertOne(conversion, storage, item.end, bandBefore, bandRead, batch.out);
+          ConvertOne(conversion, storage, item.end, lines, bandBefore, bandRead, batch.out);
       bandKnown = bandKnown || bandRead;
       if (outcome == Outcome::kStopped) return;
     } catch (...) {
@@ -267,6 +304,7 @@ void RecordWorkers::Collect(const std::function<void(std::string_view)>& write, 
     if (batch->failure) std::rethrow_exception(batch->failure);
     batch->texts.clear();
     batch->entries.clear();
+    batch->lineStarts.clear();
     batch->items.clear();
     batch->out.clear();
     batch->failure = nullptr;

@@ -28,6 +28,22 @@
 
 namespace qsomend {
 
+// A source line that holds a "<" and where it starts in a record text (0-based).
+struct LineStart {
+  std::size_t at = 0;
+  std::uint64_t line = 0;
+};
+
+// Where a record's text came from, to name the source line of a field: the line of its first
+// byte, and each later line that holds a "<" (only a "<" starts a field).
+struct RecordLines {
+  std::uint64_t first = 0;
+  const LineStart* starts = nullptr;  // in order
+  std::size_t count = 0;
+  // The source line on which the byte at (0-based) stands.
+  [[nodiscard]] std::uint64_t LineOf(std::size_t at) const;
+};
+
 class RecordWorkers {
  public:
   // workers: threads to start once a first batch is full (0: none, convert on the caller).
@@ -40,12 +56,12 @@ class RecordWorkers {
   RecordWorkers& operator=(const RecordWorkers&) = delete;
 
   // Adds a record whose text ends at its first "<eor>" (at end), with the index of its text as
-  // far as it was scanned while the record was gathered. True when that closed a batch, so
-  // that output may be ready to collect.
-  bool Add(std::string_view text, std::size_t end, const TagIndex& index);
+  // far as it was scanned while the record was gathered and the lines it came from. True when
+  // that closed a batch, so that output may be ready to collect.
+  bool Add(std::string_view text, std::size_t end, const TagIndex& index, const RecordLines& lines);
   // Converts a record too large for a batch on the calling thread, after every record before
   // it, without copying it: text and index are taken over.
-  void ConvertAlone(std::string& text, std::size_t end, TagIndex& index,
+  void ConvertAlone(std::string& text, std::size_t end, TagIndex& index, const RecordLines& lines,
                     const std::function<void(std::string_view)>& write, RunCounts& counts);
   // Hands finished output to write, in order, and adds up the counts. With all, converts
   // what is still open and waits for every batch. Throws Error for the first record, in
@@ -62,11 +78,15 @@ class RecordWorkers {
     TagIndex::Progress scanned;
     std::size_t entries = 0;  // first of its index entries in the batch
     std::size_t entryCount = 0;
+    std::uint64_t firstLine = 0;
+    std::size_t lineStarts = 0;  // first of its line starts in the batch
+    std::size_t lineStartCount = 0;
   };
   struct Batch {
     std::uint64_t number = 0;
     std::string texts;
     std::vector<TagIndex::Entry> entries;
+    std::vector<LineStart> lineStarts;
     std::vector<Item> items;
     std::string out;
     RunCounts counts;
@@ -78,7 +98,8 @@ class RecordWorkers {
   enum class Outcome { kConverted, kCopied, kStopped };
   // bandRead: set when the record read its own band field without failing.
   Outcome ConvertOne(Conversion& conversion, EditorStorage& storage, std::size_t end,
-                     const std::function<bool()>& bandBefore, bool& bandRead, std::string& out);
+                     const RecordLines& lines, const std::function<bool()>& bandBefore,
+                     bool& bandRead, std::string& out);
   void Submit();
   void ConvertHere();
   void Work();

@@ -51,6 +51,7 @@ class Run {
   bool CopyHeader(LineReader& reader) {
     for (;;) {
       const std::string_view line = reader.ReadLine();
+      ++line_;
       const std::size_t end = FindNoCase(line, "<eoh>");
       if (end == std::string_view::npos) {
         Put(line);
@@ -76,15 +77,18 @@ class Run {
     progress_.SetVisible(true);
     std::int64_t lines = 0;
     std::uint64_t reported = 0;
-    do {
+    // Nothing is read past the end, also when the header-end line was the last: a record cut
+    // off there is copied as any other.
+    while (!reader.AtEnd()) {
       const std::string_view line = reader.ReadLine();
       ++lines;
+      ++line_;
       if (reader.Consumed() - reported >= kProgressStep) {
         reported = reader.Consumed();
         progress_.SetPosition(lines);
       }
       Feed(line, reader.LineEnd());
-    } while (!reader.AtEnd());
+    }
     progress_.SetPosition(lines);
     workers_.Collect(write_, conversion_.Counts, true);
     conversion_.BandText = workers_.Band();
@@ -121,6 +125,8 @@ class Run {
       if (record.empty()) {
         record += ' ';
         index_.Reset();
+        firstLine_ = line_;
+        lineStarts_.clear();
       } else {
         index_.Extend(record);
         // A line break inside a declared value is part of the value.
@@ -129,6 +135,9 @@ class Run {
         } else {
           record += ' ';
         }
+        // A field left as it stood is named by the line its "<" stands on: only lines that
+        // hold a "<" need noting, which keeps a record of many empty lines small.
+        if (line.find('<') != std::string_view::npos) lineStarts_.push_back({record.size(), line_});
       }
       const std::size_t eor = FindEndTag(line, from);
       if (eor == std::string_view::npos) {
@@ -148,12 +157,13 @@ class Run {
 
   void Convert(std::size_t end) {
     // A record larger than a batch is not copied around: it is converted here, in its turn.
+    const RecordLines lines{firstLine_, lineStarts_.data(), lineStarts_.size()};
     if (conversion_.RecordText.size() >= batchBytes_) {
-      workers_.ConvertAlone(conversion_.RecordText, end, index_, write_, conversion_.Counts);
+      workers_.ConvertAlone(conversion_.RecordText, end, index_, lines, write_, conversion_.Counts);
       conversion_.RecordText.clear();
       return;
     }
-    const bool closed = workers_.Add(conversion_.RecordText, end, index_);
+    const bool closed = workers_.Add(conversion_.RecordText, end, index_, lines);
     conversion_.RecordText.clear();
     if (closed) workers_.Collect(write_, conversion_.Counts, false);
   }
@@ -179,6 +189,10 @@ class Run {
   std::string buffer_;
   TagIndex index_;                // follows the record being gathered
   std::string_view previousEnd_;  // always one of the reader's static line ends
+  std::uint64_t line_ = 0;        // source lines read so far
+  // The lines the record being gathered came from.
+  std::uint64_t firstLine_ = 0;
+  std::vector<LineStart> lineStarts_;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The per-record transformations, run in this order for every record: ProcessComment (which
 // runs ExtractFrequency, ExtractQslManager and AddOperatorFields), ProcessNotes, ProcessMode.
-// Each edits conversion.RecordText in place and throws Error only for a length the number
-// conversion refuses.
+// Each edits conversion.RecordText in place; none adds a field the record already has, and a
+// field whose length a step cannot use is left as it stands (conversion.Unusable).
 #pragma once
 
 #include <cstdint>
