@@ -10,6 +10,7 @@
 #include "engine/error.h"
 #include "engine/escape.h"
 #include "engine/run.h"
+#include "engine/text.h"
 #include "settings/operator_list.h"
 
 namespace qsomend {
@@ -38,12 +39,20 @@ std::vector<std::string> InListOrder(const std::vector<std::string>& calls) {
   return list.Entries();
 }
 
+// A call as the window's Add makes it: without spaces at its ends, upper-cased (a to z only).
+// Calls are matched case-sensitively, so "qx7op" would never meet the "QX7OP" of a comment.
+std::string AsAdded(std::string_view call) {
+  const auto first = call.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return UpperCase(call.substr(first, call.find_last_not_of(' ') - first + 1));
+}
+
 void AddOperators(std::string_view list, std::vector<std::string>& calls) {
   std::size_t start = 0;
   for (;;) {
     const auto comma = list.find(',', start);
-    const std::string_view call = list.substr(start, comma - start);
-    if (!call.empty() && call != " ") calls.emplace_back(call);
+    std::string call = AsAdded(list.substr(start, comma - start));
+    if (!call.empty()) calls.push_back(std::move(call));
     if (comma == std::string_view::npos) return;
     start = comma + 1;
   }
@@ -78,7 +87,7 @@ Options Parse(const std::vector<std::string>& arguments) {
       AddOperators(value(name), options.operators);
       options.operatorsGiven = true;
     } else if (name == "--default-operator") {
-      options.defaultOperator = value(name);
+      options.defaultOperator = AsAdded(value(name));  // empty: none
     } else if (argument == "--no-operator-field") {
       options.noOperatorField = true;
     } else if (argument == "--no-default-operator") {
@@ -166,6 +175,15 @@ std::string Summary(const std::string& source, const RunResult& result) {
          << " copied untouched (a declared length runs past the record)";
   }
   if (c.unterminatedCopied) line << "; last record has no <eor>, copied unconverted";
+  if (c.unusableLengths > 0) {
+    line << "; " << c.unusableLengths << (c.unusableLengths == 1 ? " field" : " fields")
+         << " left as they stood (a length that cannot be used: ";
+    for (std::size_t i = 0; i < c.unusablePlaces.size(); ++i) {
+      line << (i > 0 ? ", " : "") << c.unusablePlaces[i];
+    }
+    if (c.unusableLengths > c.unusablePlaces.size()) line << ", ...";
+    line << ")";
+  }
   return line.str();
 }
 
@@ -223,7 +241,8 @@ std::string UsageText() {
          "\n"
          "options:\n"
          "  --operators CALL[,CALL...]  operator calls to look for in comments (repeatable;\n"
-         "                              replaces the list of the settings file)\n"
+         "                              replaces the list of the settings file); calls are\n"
+         "                              trimmed and upper-cased, as the window adds them\n"
          "  --default-operator CALL     operator for records that name none\n"
          "  --no-operator-field         add no operator fields at all\n"
          "  --no-default-operator       add no default operator\n"

@@ -3,6 +3,7 @@
 // converted with the band of the last record that had one, also from an earlier run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct OperatorSettings {
   std::string DefaultOperator;         // empty: none
 };
 
+// How many places of fields left as they stood a run lists; the rest are only counted.
+inline constexpr std::size_t kListedPlaces = 5;
+
 // What one run did, for the summary line and the closing box's details.
 struct RunCounts {
   std::uint64_t records = 0;    // records written, converted or not
@@ -30,10 +34,17 @@ struct RunCounts {
   std::uint64_t modes = 0;
   std::uint64_t passedThrough = 0;  // records written as they stood: a value ran into "<eor>"
   bool unterminatedCopied = false;  // a last record without "<eor>" was copied unconverted
-  // Fields left as they stood because their length could not be used, and where the first few
-  // stand ("line 12: comment length '5:S'").
+  // Fields left as they stood because a step could not use their length, and where the first
+  // kListedPlaces of them stand: "line 1234: comment length '5:S'".
   std::uint64_t unusableLengths = 0;
-  std::vector<std::string> unusableLengthPlaces;
+  std::vector<std::string> unusablePlaces;
+};
+
+// A field of the record being converted that a step left as it stood: its length could not be
+// used. Listed in the order the fields stood in the record.
+struct UnusableLength {
+  std::size_t at = 0;  // its "<", 0-based, in the record text as the record came
+  std::string place;   // "line 1234: comment length '5:S'"
 };
 
 class Conversion {
@@ -43,6 +54,7 @@ class Conversion {
   std::string CommentText;
   std::string WorkText;
   RunCounts Counts;
+  std::vector<UnusableLength> Unusable;  // of the record being converted
 };
 
 }  // namespace qsomend

@@ -184,6 +184,8 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) 
 }
 
 void ExtractFrequency(Conversion& conversion) {
+  // A record that has a frequency gets no second one, and its comment keeps the text.
+  if (conversion.RecordText.FindTag("<freq:") != 0) return;
   if (SearchNoCase("khz", conversion.CommentText) != 0) {
     TakeKhzForm(conversion);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {

@@ -9,6 +9,8 @@ void ProcessNotes(Conversion& conversion) {
   Record& record = conversion.RecordText;
   const std::int64_t p = record.FindTag(kNotesTag);
   if (p == 0) return;
+  // A record that has a name or a QTH keeps its notes as they stand.
+  if (record.FindTag("<name:") != 0 || record.FindTag("<qth:") != 0) return;
   const auto length = ReadUsableLength(conversion, p, kNotesTag, LengthForm::kOneOrTwoDigits);
   if (!length) return;
   // Kept apart from the record, which the removal below changes.

@@ -1,5 +1,6 @@
 // Operator fields: calls of the operator list found in the comment become operator fields;
-// a record left without any operator field gets the default operator when asked for.
+// a record left without any operator field gets the default operator when asked for. A record
+// that already names its operator is left alone.
 #include "engine/text.h"
 #include "engine/transforms.h"
 
@@ -15,6 +16,9 @@ void AddOperator(Conversion& conversion, std::string_view call) {
 
 void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings) {
   if (!settings.UseOperatorField) return;
+  // A record that brought an operator keeps it alone: no call is taken from the comment and no
+  // default is added.
+  if (conversion.RecordText.FindTag("<operator:") != 0) return;
   std::string& comment = conversion.CommentText;
 
   if (comment == " ") {

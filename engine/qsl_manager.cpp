@@ -33,6 +33,8 @@ void DeleteQslWord(std::string& comment) {
 void ExtractQslManager(Conversion& conversion) {
   std::string& comment = conversion.CommentText;
   if (comment.empty()) return;
+  // A record that has a QSL manager gets no second one, and its comment keeps the text.
+  if (conversion.RecordText.FindTag("<qsl_via:") != 0) return;
 
   // "v." wins wherever it stands, even when it yields no call.
   std::int64_t p = SearchNoCase("v.", comment);

@@ -92,6 +92,7 @@ void Record::Clear() {
   owed_ = 0;
   joins_.clear();
   firstLine_ = 1;
+  cuts_.clear();
 }
 
 void Record::StartLine(std::string_view lineEnd, std::int64_t line) {
@@ -124,29 +125,31 @@ void Record::Truncate(std::size_t size) {
   if (size < scanned_) Rescan();
 }
 
-void Record::Finish() { Scan(true); }
+void Record::Finish() {
+  Scan(true);
+}
 
 void Record::Scan(bool final) {
   if (indexed_ && text_.size() > kLargestIndexed) {
     indexed_ = false;
     std::vector<Tag>().swap(tags_);
   }
-  scanned_ = Read(text_, scanned_, owed_, final, insideLts_,
-                  [&](std::size_t at, const FieldTag* tag) {
-                    if (tag != nullptr) {
-                      if (indexed_) {
-                        tags_.push_back({at, at + tag->length + static_cast<std::size_t>(tag->valueLength),
-                                         KeyAt(text_, at + 1)});
-                      }
-                      return true;
-                    }
-                    if (end_ == kNone && StartsWithNoCase(text_, at, "<eor>")) {
-                      end_ = at;
-                      return final;  // gathering stops here: what follows may be the next record's
-                    }
-                    ++strays_;
-                    return true;
-                  });
+  scanned_ =
+      Read(text_, scanned_, owed_, final, insideLts_, [&](std::size_t at, const FieldTag* tag) {
+        if (tag != nullptr) {
+          if (indexed_) {
+            tags_.push_back({at, at + tag->length + static_cast<std::size_t>(tag->valueLength),
+                             KeyAt(text_, at + 1)});
+          }
+          return true;
+        }
+        if (end_ == kNone && StartsWithNoCase(text_, at, "<eor>")) {
+          end_ = at;
+          return final;  // gathering stops here: what follows may be the next record's
+        }
+        ++strays_;
+        return true;
+      });
 }
 
 void Record::Rescan() {
@@ -265,6 +268,7 @@ void Record::RemoveField(std::int64_t p, std::string_view tag, FieldLength lengt
                           found->end == at + removed;
   if (wholeField) insideLts_ -= CountLt(std::string_view(text_).substr(at + 1, removed - 1));
   text_.erase(at, removed);
+  cuts_.push_back({at, removed});
   for (Joins& join : joins_) {
     if (join.at > at + removed) {
       join.at -= removed;
@@ -362,6 +366,14 @@ void Record::Inserted(std::size_t at, std::size_t size, std::size_t tagAt, std::
   }
   if (end_ != kNone && end_ >= at) end_ += size;
   scanned_ = text_.size();
+}
+
+std::size_t Record::OriginalPlace(std::int64_t p) const {
+  auto at = static_cast<std::size_t>(p < 1 ? 0 : p - 1);
+  for (auto cut = cuts_.rbegin(); cut != cuts_.rend(); ++cut) {
+    if (at >= cut->at) at += cut->count;
+  }
+  return at;
 }
 
 std::int64_t Record::LineOf(std::int64_t p) const {

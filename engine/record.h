@@ -99,6 +99,9 @@ class Record {
 
   // The source line on which the character at p stands.
   [[nodiscard]] std::int64_t LineOf(std::int64_t p) const;
+  // Where the character at p stood (0-based) in the text as it was gathered, before fields
+  // were cut out of it.
+  [[nodiscard]] std::size_t OriginalPlace(std::int64_t p) const;
   [[nodiscard]] std::int64_t FirstLine() const { return firstLine_; }
 
   // Every "<" outside values, in order: visit(position, end), end being where the field's
@@ -142,7 +145,7 @@ class Record {
   static constexpr std::size_t kLargestIndexed = std::size_t{8} << 20;
 
   std::string text_;
-  std::vector<Tag> tags_;      // the field tags outside values, in order, while indexed_
+  std::vector<Tag> tags_;  // the field tags outside values, in order, while indexed_
   bool indexed_ = true;
   std::size_t strays_ = 0;     // other "<" outside values, the first "<eor>" aside
   std::size_t end_ = kNone;    // the first "<eor>" outside values
@@ -158,6 +161,12 @@ class Record {
   };
   std::vector<Joins> joins_;
   std::int64_t firstLine_ = 1;
+  // The fields cut out, in turn: where and how many bytes.
+  struct Cut {
+    std::size_t at;
+    std::size_t count;
+  };
+  std::vector<Cut> cuts_;
 };
 
 template <class Found>
@@ -203,8 +212,9 @@ void Record::ForEachLt(Visit&& visit) const {
     (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
       if (tag == nullptr) return visit(at, at + 1);
       const std::size_t rest = text_.size() - at - tag->length;
-      return visit(at, at + tag->length +
-                           static_cast<std::size_t>(tag->valueLength < rest ? tag->valueLength : rest));
+      return visit(at,
+                   at + tag->length +
+                       static_cast<std::size_t>(tag->valueLength < rest ? tag->valueLength : rest));
     });
     return;
   }

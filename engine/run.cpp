@@ -6,6 +6,8 @@
 // memory follows the largest record, never a long line or the file.
 #include "engine/run.h"
 
+#include <algorithm>
+
 #include "engine/error.h"
 #include "engine/line_reader.h"
 #include "engine/record_writer.h"
@@ -184,10 +186,24 @@ class Run {
       ProcessComment(conversion_, settings_);
       ProcessNotes(conversion_);
       ProcessMode(conversion_);
+      ListUnusable();
     } else {
       ++conversion_.Counts.passedThrough;
     }
     Write();
+  }
+
+  // The places of the fields left as they stood, in the order they stand in the record.
+  void ListUnusable() {
+    std::vector<UnusableLength>& unusable = conversion_.Unusable;
+    if (unusable.empty()) return;
+    std::stable_sort(unusable.begin(), unusable.end(),
+                     [](const UnusableLength& a, const UnusableLength& b) { return a.at < b.at; });
+    std::vector<std::string>& places = conversion_.Counts.unusablePlaces;
+    for (UnusableLength& field : unusable) {
+      if (places.size() < kListedPlaces) places.push_back(std::move(field.place));
+    }
+    unusable.clear();
   }
 
   void Write() {
@@ -201,14 +217,14 @@ class Run {
   OutputBuffer& out_;
   ProgressSink& progress_;
   RecordWriter writer_;
-  std::int64_t line_ = 0;       // source lines begun, the header's included
-  std::int64_t loopLines_ = 0;  // lines the record loop has begun
-  bool atLineStart_ = true;     // the next piece begins a line
-  bool startLine_ = false;      // the record text takes a line break before the next piece
+  std::int64_t line_ = 0;         // source lines begun, the header's included
+  std::int64_t loopLines_ = 0;    // lines the record loop has begun
+  bool atLineStart_ = true;       // the next piece begins a line
+  bool startLine_ = false;        // the record text takes a line break before the next piece
   std::string_view previousEnd_;  // the bytes that ended the line before
-  std::size_t lineStart_ = 0;   // where the current line's bytes begin in the record text
-  bool closing_ = false;        // the record's "<eor>" is in: the rest of its line follows
-  std::string carry_;           // what follows a record on its line, for the next
+  std::size_t lineStart_ = 0;     // where the current line's bytes begin in the record text
+  bool closing_ = false;          // the record's "<eor>" is in: the rest of its line follows
+  std::string carry_;             // what follows a record on its line, for the next
 };
 
 }  // namespace
@@ -266,6 +282,7 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   progress.SetMaximum(lines);
 
   conversion.Counts = {};
+  conversion.Unusable.clear();
   // As cp does: the source's permission bits, under the umask. The output is not forced to
   // the disk: it can always be made again from the source, which is never written, and
   // waiting for the disk would double the time of a large conversion.

@@ -7,7 +7,9 @@
 namespace qsomend {
 namespace {
 
-std::int64_t Size(std::string_view text) { return static_cast<std::int64_t>(text.size()); }
+std::int64_t Size(std::string_view text) {
+  return static_cast<std::int64_t>(text.size());
+}
 
 }  // namespace
 
@@ -89,7 +91,9 @@ void Insert(std::string_view piece, std::string& text, std::int64_t at) {
   text.insert(static_cast<std::size_t>(at - 1), piece);
 }
 
-std::string NumberText(std::int64_t value) { return std::to_string(value); }
+std::string NumberText(std::int64_t value) {
+  return std::to_string(value);
+}
 
 std::int32_t ConvertNumber(std::string_view text) {
   if (const auto value = TryConvertNumber(text)) return *value;

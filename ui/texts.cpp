@@ -60,6 +60,15 @@ QString ConversionDetails(const RunResult& result) {
   text += line("QTH fields added: ", c.qths);
   text += line("Mode fields added: ", c.modes);
   text += line("Records passed through untouched (a value runs into <eor>): ", c.passedThrough);
+  text += QStringLiteral("Fields left as they stood (a length that cannot be used): ") +
+          QString::number(c.unusableLengths);
+  if (!c.unusablePlaces.empty()) {
+    QStringList places;
+    for (const std::string& place : c.unusablePlaces) places << ToQString(place);
+    if (c.unusableLengths > c.unusablePlaces.size()) places << QStringLiteral("...");
+    text += QStringLiteral(" (") + places.join(QStringLiteral(", ")) + QLatin1Char(')');
+  }
+  text += QLatin1Char('\n');
   text += QStringLiteral("Unterminated last record copied: ") +
           (c.unterminatedCopied ? QStringLiteral("yes") : QStringLiteral("no"));
   return text;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,10 @@ class CommandLine : public ::testing::Test {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
 
-  // Runs qsomend with arguments (already quoted for the shell) and a private settings folder.
-  Outcome Run(const std::string& arguments) const {
-    const std::string command = "cd '" + folder_.string() + "' && XDG_CONFIG_HOME='" +
+  // Runs qsomend with arguments (already quoted for the shell) and a private settings folder;
+  // shell runs in front of it, such as limits the program starts with.
+  Outcome Run(const std::string& arguments, const std::string& shell = "") const {
+    const std::string command = "cd '" + folder_.string() + "' && " + shell + "XDG_CONFIG_HOME='" +
                                 (folder_ / "config").string() + "' '" QSOMEND_BINARY "' " +
                                 arguments + " >'" + Path("out.txt").string() + "' 2>'" +
                                 Path("err.txt").string() + "' </dev/null";
@@ -135,7 +137,10 @@ TEST_F(CommandLine, OperatorChecksComeOnceBeforeAnySource) {
 TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
   WriteFile("good.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
   WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
-  WriteFile("broken.adi", kHeader + "<mode:x>PSK <eor>\r\n");
+  // A log whose output is larger than the file size the runs below allow.
+  std::string large = kHeader;
+  for (int i = 0; i < 200; ++i) large += "<call:5>QX2AA <mode:3>PSK <eor>\r\n";
+  WriteFile("broken.adi", large);
   WriteFile("broken_new.adi", "kept");
   const Outcome refused = Run("convert --no-operator-field -q missing.adi noheader.adi good.adi");
   EXPECT_EQ(refused.status, 2);
@@ -148,27 +153,86 @@ TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
                                                 "\r\n<eoh>\r\n"
                                                 "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
 
-  const Outcome failed = Run("convert --no-operator-field broken.adi good.adi");
+  const std::string limit = "ulimit -f 4; trap '' XFSZ; ";
+  const Outcome failed = Run("convert --no-operator-field broken.adi good.adi", limit);
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "qsomend: broken.adi: 'x' is not a valid integer value\n");
+  EXPECT_EQ(failed.err.rfind("qsomend: broken.adi: ", 0), 0U) << failed.err;
+  EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
   EXPECT_EQ(ReadFile(Path("broken_new.adi")), "kept");
   EXPECT_NE(failed.out.find("good.adi -> good_new.adi: 1 record written"), std::string::npos);
 
-  const Outcome one = Run("convert --no-operator-field broken.adi");
-  EXPECT_EQ(one.err, "qsomend: 'x' is not a valid integer value\n");
+  const Outcome one = Run("convert --no-operator-field broken.adi", limit);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.err.rfind("qsomend: ", 0), 0U) << one.err;
+  EXPECT_EQ(one.err.find("broken.adi"), std::string::npos) << one.err;
+}
+
+// A field whose length cannot be used stays as it stood, the run goes on, and the summary
+// says where such fields stand.
+TEST_F(CommandLine, TheSummaryNamesFieldsLeftAsTheyStood) {
+  struct Row {
+    const char* field;
+    const char* summary;
+  } rows[] = {
+      {"<comment:5:S>hello",
+       "; 1 field left as they stood (a length that cannot be used: "
+       "line 4: comment length '5:S')\n"},
+      {"<comment:-5>7.025 tnx",
+       "; 1 field left as they stood (a length that cannot be used: "
+       "line 4: comment length '-5')\n"},
+      {"<notes:-2>",
+       "; 1 field left as they stood (a length that cannot be used: line 4: notes "
+       "length '-2')\n"},
+      {"<band:>20M",
+       "; 1 field left as they stood (a length that cannot be used: line 4: band "
+       "length '')\n"},
+      {"<mode:x>PSK",
+       "; 1 field left as they stood (a length that cannot be used: line 4: mode "
+       "length 'x')\n"},
+      {"<comment:0x5>hello",
+       "; 1 field left as they stood (a length that cannot be used: "
+       "line 4: comment length '0x5')\n"},
+      {"<notes:5:s>Tom x",
+       "; 1 field left as they stood (a length that cannot be used: line 4: "
+       "notes length '5:s')\n"},
+  };
+  std::string all = kHeader + "<call:5>QX1AA <eor>\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    const std::string record = std::string("<call:5>QX2AA ") + row.field + " <eor>\r\n";
+    WriteFile("a.adi", "ADIF export\r\n<adif_ver:5>3.1.0\r\n<eoh>\r\n" + record);
+    all += record;
+    const Outcome outcome = Run("convert --no-settings --no-operator-field a.adi");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_NE(outcome.out.find(row.summary), std::string::npos) << outcome.out;
+    const std::string out = ReadFile(Path("a_new.adi"));
+    EXPECT_NE(out.find(row.field), std::string::npos) << out;
+  }
+  // Five places are listed; the count says how many there are.
+  WriteFile("all.adi", all);
+  const Outcome outcome = Run("convert --no-settings --no-operator-field all.adi");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("8 records written;"), std::string::npos) << outcome.out;
+  EXPECT_NE(
+      outcome.out.find("; 7 fields left as they stood (a length that cannot be used: line 4: "
+                       "comment length '5:S', line 5: comment length '-5', line 6: notes "
+                       "length '-2', line 7: band length '', line 8: mode length 'x', ...)\n"),
+      std::string::npos)
+      << outcome.out;
 }
 
 TEST_F(CommandLine, OperatorOptions) {
-  WriteFile("a.adi", kHeader + "<comment:18>op qx9op,QX7OP tnx <eor>\r\n");
+  WriteFile("a.adi", kHeader + "<comment:18>op QX9OP,QX7OP tnx <eor>\r\n");
   struct Row {
     const char* arguments;
     const char* record;
   } rows[] = {
       {"--operators QX7OP --operators qx9op --default-operator QX1AA",
-       "<operator:5>QX7OP \r\n   <operator:5>qx9op \r\n   <comment:8>op , tnx \r\n   <eor>\r\n"},
+       "<operator:5>QX7OP \r\n   <operator:5>QX9OP \r\n   <comment:8>op , tnx \r\n   <eor>\r\n"},
       {"--operators QX7OP --no-default-operator",
-       "<operator:5>QX7OP \r\n   <comment:13>op qx9op, tnx \r\n   <eor>\r\n   \r\n"},
-      {"--no-operator-field", "<comment:18>op qx9op,QX7OP tnx \r\n   <eor>\r\n   \r\n   \r\n"},
+       "<operator:5>QX7OP \r\n   <comment:13>op QX9OP, tnx \r\n   <eor>\r\n   \r\n"},
+      {"--no-operator-field", "<comment:18>op QX9OP,QX7OP tnx \r\n   <eor>\r\n   \r\n   \r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -176,6 +240,39 @@ TEST_F(CommandLine, OperatorOptions) {
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::string out = ReadFile(Path("a_new.adi"));
     EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+  }
+}
+
+// Calls given on the command line are made as the window's Add makes them: no spaces at their
+// ends, upper case (a to z); entries left empty are dropped, an empty default is none.
+TEST_F(CommandLine, CallsAreMadeAsTheWindowAddsThem) {
+  WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n<comment:3>tnx <eor>\r\n");
+  const std::string converted =
+      "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"
+      "<operator:5>QX7OP \r\n   <comment:3>tnx \r\n   <eor>\r\n   \r\n";
+  struct Row {
+    const char* arguments;
+    int status;
+    const char* err;
+  } rows[] = {
+      {"--operators qx7op,qx9op --default-operator qx7op", 0, ""},
+      {"--operators 'QX7OP, QX9OP' --default-operator QX7OP", 0, ""},
+      {"--operators ' qx9op ,, ,' --operators 'QX7OP ' --default-operator ' qX7oP '", 0, ""},
+      {"--operators QX9OP --default-operator ' '", 2,
+       "qsomend: No default Operator call is set!\n"},
+      {"--operators ' , ' --default-operator QX7OP", 2, "qsomend: List of Operators is Empty!\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    fs::remove(Path("a_new.adi"));
+    const Outcome outcome =
+        Run(std::string("convert -q --no-settings ") + row.arguments + " a.adi");
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.err, row.err);
+    if (row.status == 0) {
+      const std::string out = ReadFile(Path("a_new.adi"));
+      EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), converted);
+    }
   }
 }
 

@@ -68,22 +68,14 @@ TEST(CommentStage, WorkedExamples) {
   }
 }
 
-TEST(CommentStage, UnreadableLengthsEndTheRunWithTheirText) {
-  struct Row {
-    const char* record;
-    const char* message;
-  } rows[] = {
-      {" <band:>20M <eor>", "'>' is not a valid integer value"},
-      {" <comment:5:S>hello <eor>", "'5:' is not a valid integer value"},
-      {" <band:4>70CM <comment:3>khz <eor>", nullptr},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.record);
-    Conversion conversion;
-    conversion.RecordText = row.record;
-    EXPECT_EQ(testing::ErrorOf([&] { ProcessComment(conversion, NoOperators()); }),
-              row.message == nullptr ? testing::kNoError : row.message);
-  }
+// The kHz form reads the band as a number; a band that is none gives no frequency and no
+// error.
+TEST(CommentStage, KhzOnABandThatIsNoNumber) {
+  Conversion conversion;
+  conversion.RecordText = " <band:4>70CM <comment:3>khz <eor>";
+  EXPECT_EQ(testing::ErrorOf([&] { ProcessComment(conversion, NoOperators()); }),
+            testing::kNoError);
+  EXPECT_EQ(conversion.RecordText, " <band:4>70CM  <comment:3>khz <eor>");
 }
 
 }  // namespace

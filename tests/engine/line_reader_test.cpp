@@ -37,14 +37,28 @@ TEST(LineReader, LineEndsAndCtrlZ) {
       {"cr only", "a\rb\r", {{"a", "\r"}, {"b", "\r"}}},
       {"lf cr is two ends", "a\n\rb", {{"a", "\n"}, {"", "\r"}, {"b", ""}}},
       {"empty lines", "\r\n\r\nx", {{"", "\r\n"}, {"", "\r\n"}, {"x", ""}}},
-      {"ctrl-z ends the input",
+      {"ctrl-z at the very end ends the input", "a\r\nb\x1a", {{"a", "\r\n"}, {"b", ""}}},
+      {"ctrl-z followed by blanks and line ends only",
+       std::string("a\r\nb\x1a\r\n \t\0\x1a\x1a\n\r", 13),
+       {{"a", "\r\n"}, {"b", ""}}},
+      {"ctrl-z alone on the last line", "a\r\n\x1a\r\n", {{"a", "\r\n"}}},
+      {"ctrl-z inside a line is a byte of it",
        "a\r\nb\x1a"
        "c\r\n",
-       {{"a", "\r\n"}, {"b", ""}}},
-      {"ctrl-z at a line start",
+       {{"a", "\r\n"},
+        {"b\x1a"
+         "c",
+         "\r\n"}}},
+      {"ctrl-z at a line start with text after it",
        "a\r\n\x1a"
        "b",
-       {{"a", "\r\n"}}},
+       {{"a", "\r\n"},
+        {"\x1a"
+         "b",
+         ""}}},
+      {"text after blank lines behind a ctrl-z",
+       "a\x1a\r\n\x1a \r\nb",
+       {{"a\x1a", "\r\n"}, {"\x1a ", "\r\n"}, {"b", ""}}},
       {"empty input reads one empty line", "", {{"", ""}}},
       {"bytes kept", std::string("\xa0\0x\r\n", 5), {{std::string("\xa0\0x", 3), "\r\n"}}},
   };
@@ -63,6 +77,21 @@ TEST(LineReader, LongLinesCrossManyBuffers) {
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[0].text, longLine);
   EXPECT_EQ(lines[1].text, "end");
+}
+
+// The look ahead behind a Ctrl-Z runs through many reads and keeps what it read.
+TEST(LineReader, LookAheadBehindCtrlZCrossesManyBuffers) {
+  const std::string spaces(50000, ' ');
+  const std::string nuls(30000, '\0');
+  const std::string blanks = "\x1a" + spaces + "\r\n" + nuls;
+  const auto plain = ReadAll("a" + blanks + blanks + "x\r\nend", 7, 16);
+  const std::vector<Line> lines = {{"a\x1a" + spaces, "\r\n"},
+                                   {nuls + "\x1a" + spaces, "\r\n"},
+                                   {nuls + "x", "\r\n"},
+                                   {"end", ""}};
+  EXPECT_TRUE(plain == lines);
+  const auto closed = ReadAll("a" + blanks + blanks, 7, 16);
+  EXPECT_TRUE(closed == (std::vector<Line>{{"a", ""}}));
 }
 
 TEST(LineReader, ReadingAtTheEndYieldsEmptyLines) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/transforms.h"
-#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
@@ -31,12 +30,6 @@ TEST(Mode, PskAndPsk3BecomePsk31) {
     ProcessMode(conversion);
     EXPECT_EQ(conversion.RecordText, row.after);
   }
-}
-
-TEST(Mode, ANonDigitLengthEndsTheRun) {
-  Conversion conversion;
-  conversion.RecordText = " <mode:x>PSK <eor>";
-  EXPECT_EQ(testing::ErrorOf([&] { ProcessMode(conversion); }), "'x' is not a valid integer value");
 }
 
 }  // namespace

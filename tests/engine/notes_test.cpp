@@ -2,7 +2,6 @@
 
 #include "engine/record_text.h"
 #include "engine/transforms.h"
-#include "tests/engine/expect_error.h"
 
 namespace qsomend {
 namespace {
@@ -44,7 +43,10 @@ TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
   } rows[] = {
       {"none", " <call:5>QX2AA <eor>", " <call:5>QX2AA <eor>"},
       {"second stays", " <notes:3>Tom <notes:3>Ann <eor>", "  <notes:3>Ann <name:3>Tom <eor>"},
-      {"existing name field", " <name:3>Ann <notes:3>Tom <eor>", " <name:3>Ann  <name:3>Tom <eor>"},
+      {"existing name field: the notes stay", " <name:3>Ann <notes:3>Tom <eor>",
+       " <name:3>Ann <notes:3>Tom <eor>"},
+      {"existing qth field: the notes stay", " <notes:9>Tom, Lake <QTH:8>Riverton <eor>",
+       " <notes:9>Tom, Lake <QTH:8>Riverton <eor>"},
       {"type indicator after two digits", " <notes:13:S>Tom, Riverton <eor>",
        " <notes:13:S>Tom, Riverton <eor>"},
   };
@@ -55,13 +57,6 @@ TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
     ProcessNotes(conversion);
     EXPECT_EQ(conversion.RecordText, row.after);
   }
-}
-
-TEST(Notes, OneDigitLengthWithTypeIndicatorEndsTheRun) {
-  Conversion conversion;
-  conversion.RecordText = " <notes:5:s>Tom x <eor>";
-  EXPECT_EQ(testing::ErrorOf([&] { ProcessNotes(conversion); }),
-            "'5:' is not a valid integer value");
 }
 
 }  // namespace

@@ -50,9 +50,11 @@ TEST(QslManager, EmptyCommentAndExistingFieldsAreNotLookedAt) {
   conversion.RecordText = " <qsl_via:5>QW1BC <eor>";
   ExtractQslManager(conversion);
   EXPECT_EQ(conversion.RecordText, " <qsl_via:5>QW1BC <eor>");
-  conversion.CommentText = "via QE5XYZ ";
+  // A record that has a QSL manager gets no second one; the comment keeps the text.
+  conversion.CommentText = "QSL via QE5XYZ ";
   ExtractQslManager(conversion);
-  EXPECT_EQ(conversion.RecordText, " <qsl_via:5>QW1BC <qsl_via:6>QE5XYZ <eor>");
+  EXPECT_EQ(conversion.RecordText, " <qsl_via:5>QW1BC <eor>");
+  EXPECT_EQ(conversion.CommentText, "QSL via QE5XYZ ");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/text.h"
 #include "tests/engine/expect_error.h"
 
 namespace qsomend {
@@ -11,7 +12,7 @@ TEST(RecordText, FindTagIgnoresCaseAndKeepsTheValuesCase) {
   const std::string record = " <call:5>QX2AA <MODE:3>SSB <eor>";
   const auto p = FindTag(record, "<mode:");
   EXPECT_EQ(p, 16);
-  EXPECT_EQ(FieldValue(record, "<mode:", ReadFieldLengthOneDigit(record, "<mode:")), "SSB");
+  EXPECT_EQ(FieldValue(record, "<mode:", *ReadFieldLengthOneDigit(record, "<mode:")), "SSB");
   EXPECT_EQ(FindTag(record, "<notes:"), 0);
 }
 
@@ -45,19 +46,52 @@ TEST(RecordText, OneOrTwoDigitLengths) {
   }
 }
 
-TEST(RecordText, UnreadableLengthsAreLeftAloneOrRefused) {
-  EXPECT_FALSE(ReadFieldLengthOneOrTwo(" <comment:12:S>hello", "<comment:").has_value());
-  EXPECT_FALSE(ReadFieldLengthOneOrTwo(" <comment:123x", "<comment:").has_value());
+// A length the number conversion refuses, or a negative one, gives no length at all: the step
+// leaves the field as it stands.
+TEST(RecordText, LengthsAStepCannotUseGiveNone) {
+  struct Row {
+    const char* name;
+    const char* record;
+  } oneOrTwo[] = {
+      {"type indicator after one digit", " <comment:5:S>hello <eor>"},
+      {"type indicator after two digits", " <comment:12:S>hello <eor>"},
+      {"three digits without >", " <comment:123x <eor>"},
+      {"negative", " <comment:-5>7.025 tnx <eor>"},
+      {"hex prefix alone", " <comment:0x5>hello <eor>"},
+      {"empty", " <comment:>hello <eor>"},
+      {"beyond 32 bits", " <comment:99999999999>x <eor>"},
+      {"a space after the digit", " <comment:5 >hello <eor>"},
+  };
+  for (const Row& row : oneOrTwo) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(ReadFieldLengthOneOrTwo(row.record, "<comment:").has_value());
+  }
+  const Row oneDigit[] = {
+      {"not a digit", " <mode:x>PSK <eor>"},
+      {"empty", " <band:>20M <eor>"},
+      {"a sign", " <mode:-3>PSK <eor>"},
+  };
+  for (const Row& row : oneDigit) {
+    SCOPED_TRACE(row.name);
+    const std::string_view tag = row.record[2] == 'm' ? "<mode:" : "<band:";
+    EXPECT_FALSE(ReadFieldLengthOneDigit(row.record, tag).has_value());
+  }
+  // What the number conversion takes is read as it was: "-0" is 0, a two-digit length in the
+  // one-digit form reads one digit, a type indicator after it becomes part of the value.
+  const auto zero = ReadFieldLengthOneOrTwo(" <comment:-0>x <eor>", "<comment:");
+  ASSERT_TRUE(zero.has_value());
+  EXPECT_EQ(zero->digits, 2);
+  EXPECT_EQ(zero->length, 0);
+  const auto mode = ReadFieldLengthOneDigit(" <mode:10>", "<mode:");
+  ASSERT_TRUE(mode.has_value());
+  EXPECT_EQ(mode->length, 1);
+  EXPECT_EQ(FieldValue(" <mode:10>", "<mode:", *mode), ">");
   EXPECT_EQ(
-      testing::ErrorOf([] { (void)ReadFieldLengthOneOrTwo(" <comment:5:S>hello", "<comment:"); }),
-      "'5:' is not a valid integer value");
-  // One-digit form: a two-digit length reads one digit.
-  const FieldLength mode = ReadFieldLengthOneDigit(" <mode:10>", "<mode:");
-  EXPECT_EQ(mode.length, 1);
-  EXPECT_EQ(FieldValue(" <mode:10>", "<mode:", mode), ">");
-  EXPECT_EQ(
-      FieldValue(" <mode:3:S>SSB", "<mode:", ReadFieldLengthOneDigit(" <mode:3:S>SSB", "<mode:")),
+      FieldValue(" <mode:3:S>SSB", "<mode:", *ReadFieldLengthOneDigit(" <mode:3:S>SSB", "<mode:")),
       "S>S");
+  // The number conversion itself keeps its message for the callers that need it.
+  EXPECT_EQ(testing::ErrorOf([] { (void)ConvertNumber("5:"); }),
+            "'5:' is not a valid integer value");
 }
 
 TEST(RecordText, RemoveFieldLeavesTheSurroundingSpaces) {

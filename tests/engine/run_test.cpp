@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +31,42 @@ class RecordingProgress final : public ProgressSink {
   std::int64_t maximum_ = -1;
   std::int64_t position_ = -1;
   std::vector<bool> shown_;
+};
+
+// A file system on a disk that is full: every write of an output fails.
+class FullDisk final : public FileSystem {
+ public:
+  explicit FullDisk(FileSystem& real = RealFileSystem()) : real_(real) {}
+  bool IsFile(const std::string& path) override { return real_.IsFile(path); }
+  FileIdentity IdentifySource(const std::string& path) override {
+    return real_.IdentifySource(path);
+  }
+  FileIdentity IdentifyOutput(const std::string& path) override {
+    return real_.IdentifyOutput(path);
+  }
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    return real_.OpenRead(path);
+  }
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path,
+                                           const OutputOptions& options) override {
+    class Full final : public OutputFile {
+     public:
+      Full(std::unique_ptr<OutputFile> output, std::string path)
+          : output_(std::move(output)), path_(std::move(path)) {}
+      void Write(std::string_view) override { throw FileError("write", path_, ENOSPC); }
+      void Commit() override { output_->Commit(); }
+
+     private:
+      std::unique_ptr<OutputFile> output_;
+      std::string path_;
+    };
+    return std::make_unique<Full>(real_.CreateOutput(path, options), path);
+  }
+  void Rename(const std::string& from, const std::string& to) override { real_.Rename(from, to); }
+  void MakeFolders(const std::string& path) override { real_.MakeFolders(path); }
+
+ private:
+  FileSystem& real_;
 };
 
 class RunTest : public ::testing::Test {
@@ -107,7 +145,7 @@ TEST_F(RunTest, RoadOfOneRecord) {
 
 TEST_F(RunTest, InputChecksInTheirOrder) {
   WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
-  WriteFile("late.adi", "x\x1a<eoh>\r\n");
+  WriteFile("late.adi", "x\r\n<eo\x1ah>\r\n");
   fs::create_directories(folder_ / "folder.adi");
   struct Row {
     const char* name;
@@ -121,7 +159,7 @@ TEST_F(RunTest, InputChecksInTheirOrder) {
       {"missing source", false, true, {}, "", Path("none.adi"), kSourceMissingMessage},
       {"a folder is no file", false, true, {}, "", Path("folder.adi"), kSourceMissingMessage},
       {"no header end", true, true, {"A"}, "A", Path("noheader.adi"), kNoHeaderEndMessage},
-      {"header end after ctrl-z", false, false, {}, "", Path("late.adi"), kNoHeaderEndMessage},
+      {"header end cut by a ctrl-z", false, false, {}, "", Path("late.adi"), kNoHeaderEndMessage},
       {"a space is a default", true, true, {"A"}, " ", Path("none.adi"), kSourceMissingMessage},
   };
   for (const Row& row : rows) {
@@ -134,17 +172,23 @@ TEST_F(RunTest, InputChecksInTheirOrder) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"folder.adi", "late.adi", "noheader.adi"}));
 }
 
-// The header's end is looked for while the header is copied: the source is read only once.
-TEST_F(RunTest, HeaderEndMustStandBeforeTheFirstCtrlZ) {
+// The header's end is looked for while the header is copied: the source is read only once. A
+// Ctrl-Z ends the input only where nothing but blanks and line ends follows it.
+TEST_F(RunTest, HeaderEndAnywhereInFrontOfTheEnd) {
   settings_.UseOperatorField = false;
   struct Row {
     const char* name;
     std::string bytes;
     bool found;
   } rows[] = {
-      {"plain", "x\r\n<eoh>\r\n", true},         {"any case", "<EoH>", true},
-      {"after ctrl-z", "x\x1a<eoh>", false},     {"missing", "<eo h>", false},
-      {"cut by a line end", "<eo\r\nh>", false}, {"after a nul", std::string("\0<eoh>", 6), true},
+      {"plain", "x\r\n<eoh>\r\n", true},
+      {"any case", "<EoH>", true},
+      {"after a ctrl-z that does not end the input", "x\x1a<eoh>", true},
+      {"cut in two by a ctrl-z", "<eo\x1ah>", false},
+      {"only a closing ctrl-z after it", "x\r\n<eoh>\x1a\r\n", true},
+      {"missing", "<eo h>", false},
+      {"cut by a line end", "<eo\r\nh>", false},
+      {"after a nul", std::string("\0<eoh>", 6), true},
       {"overlapping start", "<<eoh>", true},
   };
   for (const Row& row : rows) {
@@ -237,12 +281,13 @@ TEST_F(RunTest, OutputTakesTheSourcesPermissions) {
 TEST_F(RunTest, NamedTemporaryFilesLeaveNothingBehind) {
   FileSystem& named = NamedTemporaryFileSystem();
   settings_.UseOperatorField = false;
-  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:x>PSK <eor>\r\n");
+  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:3>PSK <eor>\r\n");
   WriteFile("log_new.adi", "precious");
+  FullDisk full(named);
   EXPECT_EQ(testing::ErrorOf([&] {
-              (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_, named);
+              (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_, full);
             }),
-            "'x' is not a valid integer value");
+            "cannot write " + Path("log_new.adi") + ": No space left on device");
   WriteFile("none.adi", "no header\r\n");
   EXPECT_EQ(RunConversion(conversion_, {Path("none.adi"), {}}, settings_, progress_, named).refusal,
             kNoHeaderEndMessage);
@@ -362,12 +407,72 @@ TEST_F(RunTest, RecordsAreGatheredFromLines) {
       {"a last record cut short is copied", "<call:5>QX2AA <eor>\r\n<call:5>QX3BB <mode:3>PSK\r\n",
        "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"
        "<call:5>QX3BB \r\n   <mode:3>PSK\r\n   \r\n   \r\n"},
-      {"ctrl-z ends the input", "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
-       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Convert(kHeader + row.records), row.output);
+  }
+}
+
+// A Ctrl-Z ends the input only where nothing but blanks, line ends, NULs and more Ctrl-Z
+// follow it; anywhere else it is a byte like any other.
+TEST_F(RunTest, OnlyAClosingCtrlZEndsTheInput) {
+  settings_.UseOperatorField = false;
+  struct Row {
+    const char* name;
+    std::string source;
+    std::string output;  // after the converter's header
+  } rows[] = {
+      {"in a value it stays in the value, later records are converted",
+       std::string(kHeader) + "<band:3>40M <comment:9>ab\x1a"
+                              "cd 7.0 <eor>\r\n<call:5>QX3BB <mode:3>PSK <eor>\r\n",
+       "<band:3>40M \r\n   <comment:9>ab\x1a"
+       "cd 7.0 \r\n   <eor>\r\n   \r\n"
+       "<call:5>QX3BB \r\n   <mode:5>PSK31 \r\n   <eor>\r\n   \r\n"},
+      {"between records it is stray text",
+       std::string(kHeader) + "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"
+       "\x1a<call:5>QX3BB \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"at the end with blank lines after it",
+       std::string(kHeader) + "<call:5>QX2AA <eor>\r\n\x1a\r\n \t\r\n\x1a",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"right after the last end tag", std::string(kHeader) + "<call:5>QX2AA <eor>\x1a",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"},
+      {"a closing ctrl-z cuts a last record short",
+       std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<call:5>QX3BB\x1a\r\n",
+       "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n<call:5>QX3BB\r\n   \r\n   \r\n   \r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Convert(row.source), row.output);
+  }
+  // In front of the header end it belongs to the header.
+  WriteFile("h.adi", "x\x1ay\r\n<eoh>\r\n<call:5>QX2AA <eor>\r\n");
+  ASSERT_EQ(RunConversion(conversion_, {Path("h.adi"), {}}, settings_, progress_).refusal, "");
+  EXPECT_EQ(ReadFile(Path("h_new.adi")),
+            "x\x1ay\r\n\r\nConverted by QSOMEND version 1.1.0\r\n<eoh>\r\n"
+            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+}
+
+// The record loop reads nothing past the end of the input: a last record cut off on the
+// header-end line is written as the same record is anywhere else.
+TEST_F(RunTest, AnUnfinishedLastRecordComesOutTheSameWhereverItStands) {
+  settings_.UseOperatorField = false;
+  const std::string record = "<call:5>QX4AB <notes:13>Tom, Rive";
+  const std::string written = "<call:5>QX4AB \r\n   <notes:13>Tom, Rive\r\n   \r\n   \r\n";
+  struct Row {
+    const char* name;
+    std::string source;
+  } rows[] = {
+      {"after the header end on the last line", "hdr\r\n<eoh>" + record},
+      {"on a line of its own without a line end", "hdr\r\n<eoh>\r\n" + record},
+      {"on a line of its own with a line end", "hdr\r\n<eoh>\r\n" + record + "\r\n"},
+      {"after the header end, closed by a ctrl-z", "hdr\r\n<eoh>" + record + "\x1a"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Convert(row.source), written);
+    EXPECT_TRUE(conversion_.Counts.unterminatedCopied);
   }
 }
 
@@ -406,23 +511,75 @@ TEST_F(RunTest, BandCarriesOverFromRecordToRecordAndRunToRun) {
 }
 
 TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
-  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:x>PSK <eor>\r\n");
-  WriteFile("log_new.adi", "precious");
-  EXPECT_EQ(testing::ErrorOf([&] {
-              (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
-            }),
-            "'x' is not a valid integer value");
-  EXPECT_EQ(ReadFile(Path("log_new.adi")), "precious");
-  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
-  EXPECT_EQ(progress_.shown_.back(), false);
-  // A later run starts with an empty record text and replaces the old output.
-  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n");
   settings_.UseOperatorField = false;
-  (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
-  EXPECT_EQ(ReadFile(Path("log_new.adi")), "ADIF export\r\n<adif_ver:3>1.0\r\n\r\n" +
-                                               std::string(kConverterLine) +
-                                               "\r\n<eoh>\r\n"
-                                               "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+  WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:3>PSK <eor>\r\n");
+  WriteFile("out.adi", "precious");
+  // The disk fills up as the output is written.
+  FullDisk full;
+  EXPECT_EQ(testing::ErrorOf([&] {
+              (void)RunConversion(conversion_, {Path("log.adi"), Path("out.adi")}, settings_,
+                                  progress_, full);
+            }),
+            "cannot write " + Path("out.adi") + ": No space left on device");
+  EXPECT_EQ(ReadFile(Path("out.adi")), "precious");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "out.adi"}));
+  EXPECT_EQ(progress_.shown_.back(), false);
+  // A later run starts afresh and replaces the output.
+  (void)RunConversion(conversion_, {Path("log.adi"), Path("out.adi")}, settings_, progress_);
+  EXPECT_EQ(ReadFile(Path("out.adi")), "ADIF export\r\n<adif_ver:3>1.0\r\n\r\n" +
+                                           std::string(kConverterLine) +
+                                           "\r\n<eoh>\r\n"
+                                           "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"
+                                           "<mode:5>PSK31 \r\n   <eor>\r\n   \r\n   \r\n");
+}
+
+// Fields left as they stood are named by the source line their "<" stands on, counted from
+// the first line of the file, however the records lie on the lines and whoever converts them.
+TEST_F(RunTest, FieldsLeftAsTheyStoodAreNamedByTheirSourceLine) {
+  settings_.UseOperatorField = false;
+  WriteFile("log.adi",
+            "ADIF export\r\n"                                                    // 1
+            "<eoh><call:5>QX1AA <comment:5:S>hello <eor>\r\n"                    // 2
+            "<call:5>QX2AA <band:3>20M\r\n"                                      // 3
+            "<mode:x>PSK\r\n"                                                    // 4
+            "<notes:-2> <eor>\r\n"                                               // 5
+            "\r\n"                                                               // 6
+            "<call:5>QX3AA <mode:y>SSB <eor><call:5>QX4AA <band:>20M <eor>\r\n"  // 7
+            "<call:5>QX5AA <app_x_memo:11>first\r\n"                             // 8
+            "line <comment:5:S>hello <eor>\r\n"                                  // 9
+            "<comment:5>hello\r\n"                                               // 10
+            "<notes:-2>x <mode:x>PSK <eor>\r\n");                                // 11
+  const std::vector<std::string> places = {"line 2: comment length '5:S'",
+                                           "line 4: mode length 'x'", "line 5: notes length '-2'",
+                                           "line 7: mode length 'y'", "line 7: band length ''"};
+  struct Row {
+    const char* name;
+    int workers;
+    std::size_t batchBytes;
+  } rows[] = {
+      {"one thread", 0, 1 << 20},
+      {"workers, small batches", 2, 60},
+      {"workers, every record alone", 1, 10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Conversion conversion;
+    RunRequest request{Path("log.adi"), Path("out.adi")};
+    request.workers = row.workers;
+    request.batchBytes = row.batchBytes;
+    const RunResult result = RunConversion(conversion, request, settings_, progress_);
+    EXPECT_EQ(result.counts.records, 6U);
+    EXPECT_EQ(result.counts.unusableLengths, 8U);
+    EXPECT_EQ(result.counts.unusablePlaces, places);
+  }
+  // The last record's two: the notes keep the place they came with after the comment went.
+  settings_.UseOperatorField = false;
+  EXPECT_EQ(
+      Convert(std::string(kHeader) +
+              "<call:5>QX1AA\r\n<comment:5>hello\r\n<notes:-2>x <mode:x>PSK <eor>\r\n"),
+      "<call:5>QX1AA <notes:-2>x \r\n   <mode:x>PSK \r\n   <comment:5>hello \r\n   <eor>\r\n");
+  EXPECT_EQ(conversion_.Counts.unusablePlaces,
+            (std::vector<std::string>{"line 6: notes length '-2'", "line 6: mode length 'x'"}));
 }
 
 TEST_F(RunTest, OutputPathCanBeGiven) {
@@ -501,47 +658,56 @@ TEST_F(RunTest, WorkersGiveTheSameOutputAsOneThread) {
   }
 }
 
-TEST_F(RunTest, WithWorkersTheFirstFailingRecordIsReported) {
-  struct Row {
-    const char* name;
-    const char* early;
-    const char* late;
-    const char* message;
-  } rows[] = {
-      // A band is read while the records are gathered, everything else by the workers.
-      {"band error first", "<band:>20M ", "<mode:x>PSK ", "'>' is not a valid integer value"},
-      {"worker's error first", "<mode:x>PSK ", "<band:>20M ", "'x' is not a valid integer value"},
-  };
-  for (const Row& row : rows) {
-    std::string bands[2];
-    std::string log = MixedLog(9, 2000);
-    log.insert(log.find("<call:5>QX3ABC", log.size() / 2), row.late);
-    log.insert(log.find("<call:5>QX7ABC", log.size() / 4), row.early);
-    WriteFile("log.adi", log);
-    WriteFile("log_new.adi", "kept");
-    for (const std::size_t batch : {std::size_t{0}, std::size_t{500}, std::size_t{90}}) {
-      const int workers = batch == 0 ? 0 : 2;
-      SCOPED_TRACE(std::string(row.name) + " batch " + std::to_string(batch));
-      Conversion conversion;
-      RunRequest request{Path("log.adi"), {}};
-      request.workers = workers;
-      request.batchBytes = batch == 0 ? 500 : batch;
-      EXPECT_EQ(
-          testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); }),
-          row.message);
-      bands[batch == 0 ? 0 : 1] = conversion.BandText;
-      EXPECT_EQ(bands[batch == 0 ? 0 : 1], bands[0]);
-      EXPECT_EQ(ReadFile(Path("log_new.adi")), "kept");
+// With workers the places listed are the first ones of the log, in its order, as with one
+// thread; the band in force stays where a band length cannot be used.
+TEST_F(RunTest, WithWorkersTheFirstPlacesAreListed) {
+  std::string log = MixedLog(9, 2000);
+  const std::vector<std::string> faults = {
+      "<band:>20M ",  "<mode:x>PSK ", "<comment:5:S>hello ", "<notes:-2> ",
+      "<mode:x>PSK ", "<band:>20M ",  "<comment:-5>7.025 "};
+  std::vector<std::size_t> lines;
+  std::size_t from = log.size() / 8;
+  for (const std::string& fault : faults) {
+    // A record whose notes swallow a field is copied as it stands: none of those.
+    std::size_t at = log.find("<call:5>", from);
+    while (log.substr(at, log.find("<eor>", at) - at).find("<notes:20>") != std::string::npos) {
+      at = log.find("<call:5>", at + 1);
     }
-    EXPECT_EQ(bands[1], bands[0]) << row.name;
-    EXPECT_FALSE(bands[0].empty());
+    log.insert(at, fault);
+    lines.push_back(static_cast<std::size_t>(std::count(
+                        log.begin(), log.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                    1);
+    from = at + log.size() / 10;
   }
-  EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
+  WriteFile("log.adi", log);
+  std::vector<std::string> places;
+  for (std::size_t i = 0; i < kListedPlaces; ++i) {
+    const std::string& fault = faults[i];
+    const std::size_t colon = fault.find(':');
+    places.push_back("line " + std::to_string(lines[i]) + ": " + fault.substr(1, colon - 1) +
+                     " length '" + fault.substr(colon + 1, fault.find('>') - colon - 1) + "'");
+  }
+  std::string bands[2];
+  for (const std::size_t batch : {std::size_t{0}, std::size_t{500}, std::size_t{90}}) {
+    SCOPED_TRACE("batch " + std::to_string(batch));
+    Conversion conversion;
+    RunRequest request{Path("log.adi"), {}};
+    request.workers = batch == 0 ? 0 : 2;
+    request.batchBytes = batch == 0 ? 500 : batch;
+    const RunResult result = RunConversion(conversion, request, settings_, progress_);
+    EXPECT_EQ(result.counts.records, 2000U);
+    EXPECT_EQ(result.counts.unusableLengths, faults.size());
+    EXPECT_EQ(result.counts.unusablePlaces, places);
+    bands[batch == 0 ? 0 : 1] = conversion.BandText;
+    EXPECT_EQ(bands[batch == 0 ? 0 : 1], bands[0]);
+  }
+  EXPECT_FALSE(bands[0].empty());
 }
 
 TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
   std::mt19937 random(2026);
-  const std::vector<std::string> faults = {"", "<band:>20M ", "<mode:x>PSK ", "<notes:5:s>Tom x "};
+  const std::vector<std::string> faults = {"", "<band:>20M ", "<mode:x>PSK ", "<notes:5:s>Tom x ",
+                                           "<comment:-5>7.025 "};
   for (int round = 0; round < 12; ++round) {
     std::string log = MixedLog(static_cast<unsigned>(round), 400);
     const std::string& fault = faults[random() % faults.size()];
@@ -556,19 +722,23 @@ TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
     std::string outputs[2];
     std::string errors[2];
     std::string bands[2];
+    RunCounts counts[2];
     for (int run = 0; run < 2; ++run) {
       Conversion conversion;
       conversion.BandText = "30";
       RunRequest request{Path("log.adi"), Path("out" + std::to_string(run) + ".adi")};
       request.workers = run == 0 ? 0 : workers;
       request.batchBytes = run == 0 ? 1 << 20 : batch;
-      errors[run] =
-          testing::ErrorOf([&] { (void)RunConversion(conversion, request, settings_, progress_); });
+      errors[run] = testing::ErrorOf(
+          [&] { counts[run] = RunConversion(conversion, request, settings_, progress_).counts; });
       outputs[run] = ReadFile(Path("out" + std::to_string(run) + ".adi"));
       bands[run] = conversion.BandText;
     }
+    EXPECT_EQ(errors[0], testing::kNoError);
     EXPECT_EQ(errors[1], errors[0]);
     EXPECT_EQ(bands[1], bands[0]);
+    EXPECT_EQ(counts[1].unusableLengths, counts[0].unusableLengths);
+    EXPECT_EQ(counts[1].unusablePlaces, counts[0].unusablePlaces);
     EXPECT_TRUE(outputs[1] == outputs[0]) << FirstDifference(outputs[1], outputs[0]);
   }
 }

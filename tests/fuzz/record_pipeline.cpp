@@ -1,8 +1,8 @@
 // libFuzzer target: a whole source file in, the converted output out, through the in-memory
-// file system. Beyond not crashing, each input must end in a refusal, a conversion error or a
-// complete output, and a complete output must keep what the conversion promises:
+// file system. Beyond not crashing, each input must end in a refusal or a complete output (no
+// input makes the run fail), and a complete output must keep what the conversion promises:
 //   - nothing but the output is left beside the source (no temporary file), and nothing at
-//     all after a refusal or an error;
+//     all after a refusal;
 //   - the header comes out line by line, then the converter's line and "<eoh>";
 //   - every record the source ends with "<eor>", and a cut-off last record, is written once;
 //   - a record that no step touches keeps every byte but spaces and line ends;
@@ -13,6 +13,7 @@
 //
 // Input: byte 0 chooses the operator switches, byte 1 the size of the pieces reads hand out,
 // the rest is the source file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +53,18 @@ std::size_t FindNoCase(std::string_view text, std::string_view lower, std::size_
   return std::string_view::npos;
 }
 
+// The input ends at the Ctrl-Z that closes the file: the first one after the last byte that
+// is not a blank, line end, NUL or Ctrl-Z. Any other Ctrl-Z is an ordinary byte.
+std::string_view UpToClosingCtrlZ(std::string_view text) {
+  std::size_t last = text.size();
+  const auto trailing = [](char c) {
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0' || c == '\x1a';
+  };
+  while (last > 0 && trailing(text[last - 1])) --last;
+  const std::size_t stop = text.find('\x1a', last);
+  return stop == std::string_view::npos ? text : text.substr(0, stop);
+}
+
 struct Expectation {
   bool refused = false;
   std::string header;  // the output's bytes up to and including its "<eoh>\r\n"
@@ -63,8 +76,7 @@ struct Expectation {
 // What the source must give, worked out from its lines alone.
 Expectation Expect(std::string_view source, bool operatorField) {
   Expectation e;
-  const std::size_t stop = source.find('\x1a');
-  if (stop != std::string_view::npos) source = source.substr(0, stop);
+  source = UpToClosingCtrlZ(source);
   std::size_t at = 0;
   bool inHeader = true;
   std::string body;
@@ -96,7 +108,7 @@ Expectation Expect(std::string_view source, bool operatorField) {
     e.refused = true;
     return e;
   }
-  e.header += std::string(kConverterLine) + "\r\n<eoh>\r\n";
+  e.header += std::string(qsomend::kConverterLine) + "\r\n<eoh>\r\n";
   // A record ends at each "<eor>"; a line cannot hold half of one.
   std::size_t lastEnd = std::string::npos;
   for (std::size_t eor = FindNoCase(body, "<eor>"); eor != std::string::npos;
@@ -126,12 +138,6 @@ std::string WithoutBlanks(std::string_view text) {
     if (c != ' ' && c != '\r' && c != '\n') out += c;
   }
   return out;
-}
-
-bool IsNumberError(const std::string& message) {
-  constexpr std::string_view tail = "' is not a valid integer value";
-  return message.size() >= tail.size() + 1 && message.front() == '\'' &&
-         message.compare(message.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 struct Run {
@@ -191,14 +197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!want.refused, "converted a source without a header end");
   Check(run.traffic.opens == 1 && run.traffic.bytesRead <= source.size(),
         "the source was read more than once");
-  if (!run.error.empty()) {
-    Check(IsNumberError(run.error), "unexpected error text");
-    Check(run.onlySourceLeft, "a failed run left a file");
-    return 0;
-  }
+  // No input stops the run: a length a step cannot use leaves its field as it stands.
+  Check(run.error.empty(), "the run failed");
   Check(run.onlyOutputLeft, "a temporary file was left");
   Check(run.output.compare(0, want.header.size(), want.header) == 0, "header changed");
   Check(run.counts.records == want.records, "records lost or added");
+  Check(run.counts.unusablePlaces.size() ==
+            std::min<std::uint64_t>(qsomend::kListedPlaces, run.counts.unusableLengths),
+        "fields left as they stood and their places disagree");
   Check(run.output.size() <= 3 * source.size() + 400 * (run.counts.records + 1) + 100,
         "output grew faster than the source");
   if (want.untouched) {

@@ -31,11 +31,22 @@ void Check(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
-// The file's lines: CR, LF or CR LF end one, Ctrl-Z ends the file, and reading past the end
-// gives empty lines.
+// The input ends at the Ctrl-Z that closes the file: the first one after the last byte that
+// is not a blank, line end, NUL or Ctrl-Z. Any other Ctrl-Z is an ordinary byte.
+std::string_view UpToClosingCtrlZ(std::string_view text) {
+  std::size_t last = text.size();
+  const auto trailing = [](char c) {
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0' || c == '\x1a';
+  };
+  while (last > 0 && trailing(text[last - 1])) --last;
+  const std::size_t stop = text.find('\x1a', last);
+  return stop == std::string_view::npos ? text : text.substr(0, stop);
+}
+
+// The file's lines: CR, LF or CR LF end one, a closing Ctrl-Z ends the file, and reading past
+// the end gives empty lines.
 std::vector<std::string> Lines(std::string_view text) {
-  const std::size_t stop = text.find('\x1a');
-  if (stop != std::string_view::npos) text = text.substr(0, stop);
+  text = UpToClosingCtrlZ(text);
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -146,12 +157,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   : s.DefaultOperator == s.Operators.At(static_cast<std::size_t>(index)),
         "default operator is not the entry the index names");
 
-  // Saved and loaded again: the same settings.
+  // Saved and loaded again: the same settings. A last call that ends in a Ctrl-Z with only
+  // blanks after it makes that Ctrl-Z the file's end mark: the file then loads as its lines
+  // up to the mark say.
   qsomend::testing::MemoryFileSystem files;
   qsomend::SaveSettings(s, "/cfg/qsomend.ini", files);
   qsomend::Settings again;
-  qsomend::LoadSettings(again, "/cfg/qsomend.ini", files);
-  Check(Same(s, again), "a saved file loads differently");
+  std::string againError;
+  try {
+    qsomend::LoadSettings(again, "/cfg/qsomend.ini", files);
+  } catch (const qsomend::Error& error) {
+    againError = error.Message();  // the default may have named the call cut off
+  }
+  const std::string saved = files.Contents("/cfg/qsomend.ini").value_or("");
+  if (UpToClosingCtrlZ(saved).size() == saved.size()) {
+    Check(againError.empty() && Same(s, again), "a saved file loads differently");
+  } else {
+    std::vector<std::string> reloaded;
+    const std::vector<std::string> savedLines = Lines(saved);
+    for (std::size_t i = 3; i < savedLines.size(); ++i) {
+      if (!savedLines[i].empty() && savedLines[i] != " ") reloaded.push_back(savedLines[i]);
+    }
+    std::vector<std::string> gotAgain = again.Operators.Entries();
+    std::sort(reloaded.begin(), reloaded.end());
+    std::sort(gotAgain.begin(), gotAgain.end());
+    Check(gotAgain == reloaded, "a saved file with an end mark loads differently");
+  }
   Check(Load(file, chunk == (1 << 20) ? 3 : (1 << 20)).settings.Operators.Entries() ==
             s.Operators.Entries(),
         "the load depends on how reads are cut");

@@ -73,7 +73,7 @@ TEST(BadInput, SourcesWithoutAHeaderEndAreRefusedBeforeAnyFileIsMade) {
   const std::vector<RefusedCase> rows = {
       {"empty file", ""},
       {"no <eoh>", "ADIF export\r\n<call:5>QX2AA <eor>\r\n"},
-      {"<eoh> after a Ctrl-Z", "ADIF export\r\n\x1a<eoh>\r\n<call:5>QX2AA <eor>\r\n"},
+      {"<eoh> cut in two by a Ctrl-Z", "ADIF export\r\n<eo\x1ah>\r\n<call:5>QX2AA <eor>\r\n"},
       {"<eoh> cut in two by a line end", "ADIF export\r\n<eo\r\nh>\r\n<call:5>QX2AA <eor>\r\n"},
       {"a binary file", binary},
       {"only NUL bytes", std::string(1000, '\0')},
@@ -122,12 +122,21 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
        "<call:5>QX2AA <comm\r\nent:5>hello <band:3>20M <eor>\r\n",
        {"<call:5>QX2AA <band:3>20M <eor>"}},
       {"8-bit and UTF-8 bytes in values",
-       "<call:5>QX2AA <name:5>J\xc3\xb6rg <notes:14>J\xf6rg, M\xfcnchen\xa0 <comment:3>\xe9t\xe9 "
+       "<call:5>QX2AA <address:5>J\xc3\xb6rg <notes:14>J\xf6rg, M\xfcnchen\xa0 "
+       "<comment:3>\xe9t\xe9 "
        "<eor>\r\n",
-       {"<call:5>QX2AA <name:5>J\\xc3\\xb6rg <comment:3>\\xe9t\\xe9 <name:4>J\\xf6rg "
+       {"<call:5>QX2AA <address:5>J\\xc3\\xb6rg <comment:3>\\xe9t\\xe9 <name:4>J\\xf6rg "
         "<qth:8>M\\xfcnchen\\xa0 <eor>"}},
-      {"a Ctrl-Z ends the log",
+      {"a Ctrl-Z between records: the log goes on",
        "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
+       {"<call:5>QX2AA <eor>", "<call:5>QX3BB <eor>"},
+       "\x1a<call:5>QX3BB"},
+      {"a Ctrl-Z inside a value stays in it",
+       "<call:5>QX2AA <band:3>40M <comment:9>ab\x1a"
+       "cd 7.0 <eor>\r\n<call:5>QX3BB <eor>\r\n",
+       {"<call:5>QX2AA <band:3>40M <comment:9>ab\\x1acd 7.0 <eor>", "<call:5>QX3BB <eor>"}},
+      {"a Ctrl-Z closing the file, blank lines after it",
+       "<call:5>QX2AA <eor>\r\n\x1a\r\n\r\n\t \x1a",
        {"<call:5>QX2AA <eor>"}},
       {"CR alone and LF alone as line ends",
        "<call:5>QX2AA\r<band:3>20M\r<eor>\r<call:5>QX3BB\n<band:3>40M\n<eor>\n",
@@ -153,8 +162,7 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
     // Whatever the damage, every record the source ends with "<eor>" is in the output: the
     // calls come out in the source's order.
     std::vector<std::string> calls;
-    for (std::size_t at = row.body.find("<call:5>");
-         at != std::string::npos && at < row.body.find('\x1a');
+    for (std::size_t at = row.body.find("<call:5>"); at != std::string::npos;
          at = row.body.find("<call:5>", at + 1)) {
       calls.push_back(row.body.substr(at + 8, 5));
     }
@@ -168,29 +176,31 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
   }
 }
 
-TEST(BadInput, ARefusedLengthEndsTheRunWithItsText) {
+// A length that a step cannot use leaves its field as it stands; the run goes on.
+TEST(BadInput, ALengthThatCannotBeUsedLeavesItsFieldAndTheRunGoesOn) {
   struct Row {
     std::string name;
     std::string body;
-    std::string error;
+    std::string kept;
   };
   const std::vector<Row> rows = {
-      {"a mode length that is no digit", "<call:5>QX2AA <mode:x>PSK <eor>\r\n",
-       "'x' is not a valid integer value"},
+      {"a mode length that is no digit", "<call:5>QX2AA <mode:x>PSK <eor>\r\n", "<mode:x>PSK "},
       {"a type indicator after a one-digit comment length",
-       "<call:5>QX2AA <comment:5:S>hello <eor>\r\n", "'5:' is not a valid integer value"},
-      {"an empty band length", "<call:5>QX2AA <band:>20M <eor>\r\n",
-       "'>' is not a valid integer value"},
+       "<call:5>QX2AA <comment:5:S>hello <eor>\r\n", "<comment:5:S>hello "},
+      {"an empty band length", "<call:5>QX2AA <band:>20M <eor>\r\n", "<band:>20M "},
       {"a NUL byte in a notes length", std::string("<call:5>QX2AA <notes:\x01\0>ab <eor>\r\n", 34),
-       std::string("'\x01\0' is not a valid integer value", 33)},
+       std::string("<notes:\x01\0>ab ", 13)},
       {"a comment length split across lines", "<call:5>QX2AA <comment:1\r\n2>hello <eor>\r\n",
-       "'1 ' is not a valid integer value"},
+       "<comment:1 2>hello "},
+      {"a negative notes length", "<call:5>QX2AA <notes:-2>Tom <eor>\r\n", "<notes:-2>Tom "},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const Outcome outcome = Convert(kHeader + "<call:5>QX1ZZ <eor>\r\n" + row.body);
-    EXPECT_EQ(Printable(outcome.error), Printable(row.error));
-    EXPECT_EQ(outcome.files, std::vector<std::string>{"/logs/log.adi"});
+    EXPECT_EQ(Printable(outcome.error), "");
+    ASSERT_TRUE(outcome.output.has_value());
+    EXPECT_NE(outcome.output->find(row.kept), std::string::npos) << Printable(*outcome.output);
+    EXPECT_EQ(ReadAdif(*outcome.output).records.size(), 2U);
   }
 }
 

@@ -57,9 +57,10 @@ class CommandLine : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs qsomend in the test's folder; input: a shell command whose output is piped in, or
-  // empty for none.
-  Result Run(const std::vector<std::string>& arguments, const std::string& input = {}) {
-    std::string command = "cd '" + dir_.string() + "' && ";
+  // empty for none; shell: commands run in front of the program, such as limits it starts with.
+  Result Run(const std::vector<std::string>& arguments, const std::string& input = {},
+             const std::string& shell = {}) {
+    std::string command = "cd '" + dir_.string() + "' && " + shell;
     if (!input.empty()) command += input + " | ";
     command += "'" + binary_ + "'";
     for (const auto& argument : arguments) command += " '" + argument + "'";
@@ -116,12 +117,16 @@ TEST_F(CommandLine, AnOutputFolderThatIsGoneFailsWithoutLeavingFiles) {
 }
 
 TEST_F(CommandLine, AnExistingOutputStaysWhenTheRunFails) {
-  WriteAll(dir_ / "log.adi", "<eoh>\r\n<call:5>QX2AA <eor>\r\n<call:5>QX3BB <mode:x>PSK <eor>\r\n");
+  std::string log = "<eoh>\r\n";
+  for (int i = 0; i < 200; ++i) log += "<call:5>QX2AA <mode:3>PSK <eor>\r\n";
+  WriteAll(dir_ / "log.adi", log);
   WriteAll(dir_ / "log_new.adi", "keep me");
+  // Files may grow to a few KiB only: writing the output fails half-way.
   const Result result =
-      Run({"convert", "--no-settings", "--no-operator-field", (dir_ / "log.adi").string()});
+      Run({"convert", "--no-settings", "--no-operator-field", (dir_ / "log.adi").string()}, {},
+          "ulimit -f 4; trap '' XFSZ; ");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "qsomend: 'x' is not a valid integer value\n");
+  EXPECT_EQ(result.err.rfind("qsomend: ", 0), 0U) << result.err;
   EXPECT_EQ(ReadAll(dir_ / "log_new.adi"), "keep me");
   EXPECT_EQ(Others({"log.adi", "log_new.adi"}), std::vector<std::string>{});
 }

@@ -211,8 +211,9 @@ TEST(Faults, AStreamKeepsWhatItWasGivenBeforeAFailure) {
   EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{kSource, kOutput}));
 }
 
-// A record that the number conversion refuses ends the run like a disk failure does.
-TEST(Faults, ARefusedLengthEndsTheRunWithoutOutput) {
+// A length the number conversion refuses no longer ends the run: the field stays as it stood
+// and the output replaces the old one.
+TEST(Faults, ARefusedLengthDoesNotEndTheRun) {
   MemoryFileSystem files;
   std::string log = BigLog();
   log += "<call:5>QX2AA <mode:x>PSK <eor>\r\n";
@@ -220,14 +221,10 @@ TEST(Faults, ARefusedLengthEndsTheRunWithoutOutput) {
   files.AddFile(kOutput, kOldOutput);
   Conversion conversion;
   NoProgress progress;
-  try {
-    (void)RunConversion(conversion, {kSource, ""}, Settings(), progress, files);
-    ADD_FAILURE() << "the run did not fail";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.Message(), "'x' is not a valid integer value");
-  }
+  const RunResult result = RunConversion(conversion, {kSource, ""}, Settings(), progress, files);
+  EXPECT_EQ(result.counts.unusableLengths, 1U);
   EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{kSource, kOutput}));
-  EXPECT_TRUE(files.Contents(kOutput) == kOldOutput) << "the old output was changed";
+  EXPECT_NE(files.Contents(kOutput).value_or("").find("<mode:x>PSK "), std::string::npos);
 }
 
 // The progress bar is hidden again whatever ended the run.

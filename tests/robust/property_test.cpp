@@ -4,6 +4,7 @@
 // the header survives; a record the rules do not touch keeps its fields in their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/conversion.h"
@@ -58,6 +59,37 @@ TEST(GeneratedLogs, EveryRecordComesOutOnceInOrderWithItsFields) {
       EXPECT_EQ(Describe(got.fields), Describe(want.expected));
     }
     EXPECT_EQ(Printable(converted.outsideText), Printable(log.outsideText));
+  }
+}
+
+// Converting an output again changes no record: no step adds a field that the record already
+// has, so the second conversion finds nothing left to move. Only the comment, which is always
+// written back in front of "<eor>", may come to stand at the end.
+TEST(GeneratedLogs, ConvertingTheOutputAgainChangesNoRecord) {
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const GeneratedLog log = GenerateLog(seed);
+    std::string first;
+    const AdifLog once = Convert(log, 1 << 20, first);
+    GeneratedLog output = log;
+    output.bytes = first;
+    std::string second;
+    const AdifLog twice = Convert(output, 1 << 20, second);
+    ASSERT_EQ(twice.records.size(), once.records.size()) << Printable(first);
+    for (std::size_t i = 0; i < once.records.size(); ++i) {
+      SCOPED_TRACE("record " + std::to_string(i) + ": " + Printable(log.records[i].sourceText));
+      std::vector<AdifField> expected = once.records[i].fields;
+      const auto comment = std::find_if(expected.begin(), expected.end(),
+                                        [](const AdifField& f) { return f.name == "comment"; });
+      if (twice.records[i].fields != expected && comment != expected.end()) {
+        const AdifField moved = *comment;
+        expected.erase(comment);
+        expected.push_back(moved);
+      }
+      EXPECT_EQ(Describe(twice.records[i].fields), Describe(expected));
+      EXPECT_EQ(twice.records[i].terminated, once.records[i].terminated);
+    }
+    EXPECT_EQ(Printable(twice.outsideText), Printable(once.outsideText));
   }
 }
 

@@ -167,7 +167,8 @@ Notes MakeNotes(Random& random) {
 struct Piece {
   std::string name;  // as the tag writes it
   std::string value;
-  std::string tag;  // the whole tag as written
+  std::string tag;     // the whole tag as written
+  bool stray = false;  // no field: a tag whose length a step cannot use, and no reader can
 };
 
 Piece MakeField(Random& random, const std::string& name, const std::string& value,
@@ -250,8 +251,14 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
       Piece piece = MakeField(random, "band", value, false);
       if (random.Chance(25)) piece.tag = "<BAND:" + std::to_string(value.size()) + ">";
       piece.name = piece.tag.substr(1, 4);
+      if (random.Chance(5) && options.strayLessThan) {
+        // A length that cannot be used: the band in force stays.
+        piece.tag = "<band:>";
+        piece.stray = true;
+      } else {
+        band = value.substr(0, value.size() - 1);
+      }
       pieces.push_back(piece);
-      band = value.substr(0, value.size() - 1);
     }
 
     // Mode: one length digit, as the rule reads it.
@@ -261,21 +268,45 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
       const std::string mode =
           random.Pick(std::vector<std::string>{"SSB", "CW", "PSK", "psk3", "PSK31", "FT8", "Psk"});
       const std::string name = random.Chance(20) ? "MODE" : "mode";
-      pieces.push_back({name, mode, "<" + name + ":" + std::to_string(mode.size()) + ">"});
-      modeIndex = pieces.size() - 1;
-      const std::string lower = Lower(mode);
-      modeMoves = lower == "psk" || lower == "psk3";
+      if (random.Chance(5) && options.strayLessThan) {
+        pieces.push_back({name, mode, "<" + name + ":x>", true});  // left as it stands
+      } else {
+        pieces.push_back({name, mode, "<" + name + ":" + std::to_string(mode.size()) + ">"});
+        modeIndex = pieces.size() - 1;
+        const std::string lower = Lower(mode);
+        modeMoves = lower == "psk" || lower == "psk3";
+      }
     }
 
     // Values that must pass byte for byte: trailing spaces, a line break, "<", 8-bit bytes.
     if (random.Chance(40)) pieces.push_back(MakeField(random, "rst_sent", "599"));
-    if (random.Chance(30)) pieces.push_back(MakeField(random, "qth", "Riverton  "));
+    // A name or QTH of the record's own keeps its notes whole.
+    bool hasNameOrQth = false;
+    if (random.Chance(15)) {
+      pieces.push_back(MakeField(random, "qth", "Riverton  "));
+      hasNameOrQth = true;
+    }
     if (random.Chance(20)) {
       pieces.push_back(MakeField(random, "address", "1 Main St\r\nRiverton" + LineEnd(random, 3)));
     }
-    if (random.Chance(20)) pieces.push_back(MakeField(random, "app_x_memo", "a<b c < d"));
-    if (random.Chance(20)) pieces.push_back(MakeField(random, "name", "J\xf6rg"));
+    if (random.Chance(20)) {
+      pieces.push_back(MakeField(random, "app_x_memo",
+                                 random.Chance(50) ? "a<b c < d"
+                                                   : "a\x1a"
+                                                     "b \x1a\r\nc"));
+    }
+    if (random.Chance(10)) {
+      pieces.push_back(MakeField(random, "name", "J\xf6rg"));
+      hasNameOrQth = true;
+    }
     if (random.Chance(10)) pieces.push_back(MakeField(random, "qslmsg", ""));
+    // Fields the steps would add: a record that has one gets no second one.
+    const bool hasFrequency = random.Chance(10);
+    if (hasFrequency) pieces.push_back(MakeField(random, "freq", "7.0005"));
+    const bool hasQslVia = random.Chance(10);
+    if (hasQslVia) pieces.push_back(MakeField(random, "qsl_via", "QX1MGR"));
+    const bool hasOperator = random.Chance(10);
+    if (hasOperator) pieces.push_back(MakeField(random, "operator", "QX1AA"));
 
     // Comment.
     std::optional<std::size_t> commentIndex;
@@ -313,24 +344,25 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
       }
       if (random.Chance(20)) comment += " ";
 
-      const bool typedTwoDigits = comment.size() >= 10 && comment.size() <= 99 && random.Chance(8);
+      // A type indicator makes a length the comment step cannot use: no comment at all.
+      const bool typed = random.Chance(8);
       Piece piece{"comment", comment, ""};
       piece.name = random.Chance(20) ? "COMMENT" : "comment";
-      piece.tag = "<" + piece.name + ":" + std::to_string(comment.size()) +
-                  (typedTwoDigits ? ":S" : "") + ">";
+      piece.tag =
+          "<" + piece.name + ":" + std::to_string(comment.size()) + (typed ? ":S" : "") + ">";
       pieces.push_back(piece);
       commentIndex = pieces.size() - 1;
 
-      if (!typedTwoDigits) {
+      if (!typed) {
         // The comment as the rules leave it.
         commentMoves = true;
         hadComment = true;
         std::string text = comment + " ";
-        if (frequency) {
+        if (frequency && !hasFrequency) {
           EraseFirst(text, frequency->removed);
           added.push_back({"freq", frequency->frequency});
         }
-        if (qsl && !qsl->removed.empty()) {
+        if (qsl && !qsl->removed.empty() && !hasQslVia) {
           EraseFirst(text, qsl->removed);
           EraseQslWord(text);
           added.push_back({"qsl_via", qsl->call});
@@ -340,7 +372,7 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     }
 
     // Operators.
-    if (log.settings.UseOperatorField) {
+    if (log.settings.UseOperatorField && !hasOperator) {
       std::string text = commentLeft;
       bool any = false;
       if (!Trim(text).empty()) {
@@ -369,11 +401,16 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     std::optional<std::size_t> notesIndex;
     if (random.Chance(60)) {
       const Notes notes = MakeNotes(random);
-      pieces.push_back(
-          MakeField(random, random.Chance(20) ? "NOTES" : "notes", notes.value, false));
-      notesIndex = pieces.size() - 1;
-      if (!notes.name.empty()) added.push_back({"name", notes.name});
-      if (!notes.qth.empty()) added.push_back({"qth", notes.qth});
+      Piece piece = MakeField(random, random.Chance(20) ? "NOTES" : "notes", notes.value, false);
+      // A type indicator makes a length the notes step cannot use.
+      const bool typed = random.Chance(5);
+      if (typed) piece.tag.insert(piece.tag.size() - 1, ":s");
+      pieces.push_back(piece);
+      if (!typed && !hasNameOrQth) {
+        notesIndex = pieces.size() - 1;
+        if (!notes.name.empty()) added.push_back({"name", notes.name});
+        if (!notes.qth.empty()) added.push_back({"qth", notes.qth});
+      }
     }
     if (modeMoves) added.push_back({"mode", "PSK31"});
 
@@ -395,6 +432,7 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     const bool cutOff = r + 1 == count && random.Chance(10);
     record.terminated = !cutOff;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (pieces[i].stray) continue;
       record.source.push_back({pieces[i].name, pieces[i].value});
       const bool moves = !cutOff && ((commentMoves && commentIndex == i) || notesIndex == i ||
                                      (modeMoves && modeIndex == i));
@@ -412,12 +450,15 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
       if (i > 0) {
         text += random.Chance(30) ? LineEnd(random, lineStyle) : " ";
         if (random.Chance(5)) {
-          const std::string stray = options.strayLessThan && random.Chance(50) ? "<3" : "stray\xb0";
+          const std::string stray = options.strayLessThan && random.Chance(50)
+                                        ? "<3"
+                                        : (random.Chance(50) ? "stray\xb0" : "\x1a");
           text += stray + " ";
           log.outsideText += stray;
         }
       }
       text += pieces[i].tag + pieces[i].value;
+      if (pieces[i].stray) log.outsideText += pieces[i].tag + pieces[i].value;
     }
     if (!cutOff) {
       text += random.Chance(70) ? " " : (random.Chance(50) ? LineEnd(random, lineStyle) : "");
@@ -441,7 +482,11 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     }
     log.records.push_back(std::move(record));
   }
-  if (random.Chance(15)) log.bytes += "\x1a<call:5>GHOST <eor>\r\n";  // nothing after ^Z is read
+  if (random.Chance(15)) {
+    // The DOS end-of-file mark, with nothing but blanks and line ends after it.
+    log.bytes += random.Pick(std::vector<std::string>{"\x1a", "\x1a\r\n", "\r\n\x1a",
+                                                      std::string("\x1a\r\n\0\x1a \t", 7)});
+  }
   return log;
 }
 

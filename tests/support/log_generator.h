@@ -5,8 +5,8 @@
 // digits), so the expected fields follow from the rules without running the engine. Around
 // them the generator varies what must not matter: line ends, lines split between fields, two
 // records on a line, values with trailing spaces, line breaks, "<" and 8-bit bytes, tags in
-// any case with leading zeros or a type, stray text between fields, a cut-off last record, a
-// Ctrl-Z with text after it.
+// any case with leading zeros or a type, stray text between fields, a cut-off last record,
+// Ctrl-Z bytes in values and between fields, and one that closes the file.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +34,8 @@ struct GeneratedLog {
 };
 
 struct GeneratorOptions {
-  // Stray text holding "<" (no field tag) between fields; readers that treat every "<" as a
-  // tag cannot take it.
+  // Stray text holding "<" (no field tag) between fields, and band and mode tags whose length
+  // is no number; readers that treat every "<" as a tag cannot take them.
   bool strayLessThan = true;
 };
 

@@ -150,6 +150,7 @@ class TestTForm1 : public QObject {
   void goConvertsAndReportsTheCounts();
   void goReportsAFailedRunAndStaysUsable();
   void goRefusesAnOutputThatIsTheSourceOrAFolder();
+  void goNamesFieldsLeftAsTheyStood();
   void goKeepsTheBandFromTheLastRun();
   void closeAndGoWaitWhileARunHoldsTheWindow();
 
@@ -775,6 +776,7 @@ void TestTForm1::goConvertsAndReportsTheCounts() {
                               "QTH fields added: 1\n"
                               "Mode fields added: 1\n"
                               "Records passed through untouched (a value runs into <eor>): 0\n"
+                              "Fields left as they stood (a length that cannot be used): 0\n"
                               "Unterminated last record copied: no"));
   QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("log_new.adi"))),
            QByteArray("ADIF export\r\n\r\n") + kConverterLine +
@@ -784,6 +786,29 @@ void TestTForm1::goConvertsAndReportsTheCounts() {
                           "   <qsl_via:5>QX5MG <operator:5>QX9OP <comment:2>op \r\n"
                           "   <name:3>Jan <qth:8>Riverton <mode:5>PSK31 <eor>\r\n"));
   QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisibleTo(form_.get()));
+}
+
+void TestTForm1::goNamesFieldsLeftAsTheyStood() {
+  Find<QCheckBox>("CheckBox1")->setChecked(false);
+  const QString source = dir_->filePath(QStringLiteral("log.adi"));
+  WriteFile(source,
+            "ADIF export\r\n<eoh>\r\n"
+            "<call:5>QX4AB <comment:5:S>hello <mode:x>PSK\r\n"
+            "<notes:-2> <band:> <eor>\r\n"
+            "<call:5>QX5CD <comment:-5>7.025 tnx <mode:3>PSK <eor>\r\n"
+            "<call:5>QX6EF <notes:5:s>Tom x <eor>\r\n");
+  dialogs_->openAnswers.push_back(source);
+  Click("Button1");
+  Click("Button4");
+  QCOMPARE(dialogs_->messages.size(), 1u);
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("End of Conversion!"));
+  const QStringList details = dialogs_->messages[0].details.split(QLatin1Char('\n'));
+  QVERIFY(details.contains(QStringLiteral("Records written: 3")));
+  QVERIFY(details.contains(QStringLiteral("Mode fields added: 1")));
+  QVERIFY(details.contains(QStringLiteral(
+      "Fields left as they stood (a length that cannot be used): 6 (line 3: comment length "
+      "'5:S', line 3: mode length 'x', line 4: notes length '-2', line 4: band length '', line "
+      "5: comment length '-5', ...)")));
 }
 
 void TestTForm1::goReportsAFailedRunAndStaysUsable() {
