@@ -7,8 +7,8 @@
 namespace qsomend {
 namespace {
 
-constexpr std::string_view kBandTag = "<band:";
-constexpr std::string_view kCommentTag = "<comment:";
+constexpr TagText kBandTag = "<band:";
+constexpr TagText kCommentTag = "<comment:";
 
 // BandText: the band value without its last character ("20M" gives "20").
 void ReadBand(Conversion& conversion) {

@@ -77,8 +77,8 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 bool DigitAt(std::string_view text, std::int64_t position) {
-  const std::string_view c = Copy(text, position, 1);
-  return position >= 1 && !c.empty() && IsDigit(c[0]);
+  return position >= 1 && position <= static_cast<std::int64_t>(text.size()) &&
+         IsDigit(text[static_cast<std::size_t>(position - 1)]);
 }
 
 // Digits, one ".", digits, both sides non-empty.
@@ -185,7 +185,8 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) 
 
 void ExtractFrequency(Conversion& conversion) {
   // A record that has a frequency gets no second one, and its comment keeps the text.
-  if (conversion.RecordText.FindTag("<freq:") != 0) return;
+  static constexpr TagText kFrequencyTag = "<freq:";
+  if (conversion.RecordText.FindTag(kFrequencyTag) != 0) return;
   if (SearchNoCase("khz", conversion.CommentText) != 0) {
     TakeKhzForm(conversion);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {

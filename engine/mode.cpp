@@ -5,7 +5,7 @@
 namespace qsomend {
 
 void ProcessMode(Conversion& conversion) {
-  constexpr std::string_view kModeTag = "<mode:";
+  constexpr TagText kModeTag = "<mode:";
   Record& record = conversion.RecordText;
   const std::int64_t p = record.FindTag(kModeTag);
   if (p == 0) return;

@@ -5,12 +5,14 @@
 namespace qsomend {
 
 void ProcessNotes(Conversion& conversion) {
-  constexpr std::string_view kNotesTag = "<notes:";
+  constexpr TagText kNotesTag = "<notes:";
   Record& record = conversion.RecordText;
   const std::int64_t p = record.FindTag(kNotesTag);
   if (p == 0) return;
   // A record that has a name or a QTH keeps its notes as they stand.
-  if (record.FindTag("<name:") != 0 || record.FindTag("<qth:") != 0) return;
+  static constexpr TagText kNameTag = "<name:";
+  static constexpr TagText kQthTag = "<qth:";
+  if (record.FindTag(kNameTag) != 0 || record.FindTag(kQthTag) != 0) return;
   const auto length = ReadUsableLength(conversion, p, kNotesTag, LengthForm::kOneOrTwoDigits);
   if (!length) return;
   // Kept apart from the record, which the removal below changes.

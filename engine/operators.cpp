@@ -18,7 +18,8 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
   if (!settings.UseOperatorField) return;
   // A record that brought an operator keeps it alone: no call is taken from the comment and no
   // default is added.
-  if (conversion.RecordText.FindTag("<operator:") != 0) return;
+  static constexpr TagText kOperatorTag = "<operator:";
+  if (conversion.RecordText.FindTag(kOperatorTag) != 0) return;
   std::string& comment = conversion.CommentText;
 
   if (comment == " ") {
@@ -37,7 +38,9 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
     AddOperator(conversion, call);
   }
 
-  if (conversion.RecordText.FindTag("<operator") != 0) return;
+  // Any field whose name begins so, as a record may bring one.
+  static constexpr TagText kAnyOperatorTag = "<operator";
+  if (conversion.RecordText.FindTag(kAnyOperatorTag) != 0) return;
   if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
 }
 

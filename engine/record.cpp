@@ -22,17 +22,22 @@ constexpr struct NameChars {
 
 std::size_t CountLt(std::string_view text) {
   std::size_t count = 0;
-  for (const char c : text) count += c == '<' ? 1 : 0;
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    ++count;
+  }
   return count;
 }
 
-// The eight bytes of text from at on (zeros past its end) with A-Z folded, first byte lowest.
+// The eight bytes of text from at on (zeros past its end) with A-Z folded, first byte lowest,
+// as TagText keeps its own.
 std::uint64_t KeyAt(std::string_view text, std::size_t at) {
-  std::uint64_t key = 0;
+  unsigned char bytes[8] = {};
   const std::size_t count = std::min<std::size_t>(8, text.size() - std::min(at, text.size()));
   for (std::size_t i = 0; i < count; ++i) {
-    key |= std::uint64_t{static_cast<unsigned char>(LowerChar(text[at + i]))} << (8 * i);
+    bytes[i] = static_cast<unsigned char>(LowerChar(text[at + i]));
   }
+  std::uint64_t key = 0;
+  for (std::size_t i = 8; i > 0; --i) key = key << 8 | bytes[i - 1];
   return key;
 }
 
@@ -84,6 +89,7 @@ Record::Record(std::string text, std::int64_t firstLine)
 void Record::Clear() {
   text_.clear();
   tags_.clear();
+  bits_ = 0;
   indexed_ = true;
   strays_ = 0;
   end_ = kNone;
@@ -138,8 +144,10 @@ void Record::Scan(bool final) {
       Read(text_, scanned_, owed_, final, insideLts_, [&](std::size_t at, const FieldTag* tag) {
         if (tag != nullptr) {
           if (indexed_) {
-            tags_.push_back({at, at + tag->length + static_cast<std::size_t>(tag->valueLength),
-                             KeyAt(text_, at + 1)});
+            const std::uint64_t key = KeyAt(text_, at + 1);
+            tags_.push_back(
+                {at, at + tag->length + static_cast<std::size_t>(tag->valueLength), key});
+            bits_ |= TagText::BitOf(key);
           }
           return true;
         }
@@ -154,6 +162,7 @@ void Record::Scan(bool final) {
 
 void Record::Rescan() {
   tags_.clear();
+  bits_ = 0;
   strays_ = 0;
   end_ = kNone;
   insideLts_ = 0;
@@ -187,31 +196,28 @@ std::int64_t Record::EndTag() const {
   return end_ == kNone ? 0 : static_cast<std::int64_t>(end_) + 1;
 }
 
-std::int64_t Record::FindTag(std::string_view tag) const {
+std::int64_t Record::FindTag(TagText tag) const {
   const auto found = [](std::size_t at) { return static_cast<std::int64_t>(at) + 1; };
   if (!indexed_ || strays_ > 0) {
     std::size_t first = kNone;
     ForEachLt([&](std::size_t at, std::size_t) {
-      if (StartsWithNoCase(text_, at, tag)) first = at;
+      if (StartsWithNoCase(text_, at, tag.Text())) first = at;
       return first == kNone;
     });
     return first == kNone ? 0 : found(first);
   }
   // Then only the field tags and the end tag stand outside values. The eight bytes after the
-  // "<" are compared at once; a longer tag text then reads on in the text.
-  if (tag.empty()) return 0;
-  const std::string_view after = tag.substr(1);
-  const std::size_t keyed = std::min<std::size_t>(8, after.size());
-  const std::uint64_t mask = keyed == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * keyed)) - 1;
-  const std::uint64_t want = KeyAt(after, 0) & mask;
-  if (tag[0] == '<') {
+  // "<" are held against each tag's at once; a longer tag text then reads on in the text.
+  const std::string_view text = tag.Text();
+  if (!text.empty() && text[0] == '<' && (tag.Bit() == 0 || (bits_ & tag.Bit()) != 0)) {
     for (const Tag& t : tags_) {
-      if ((t.key & mask) == want && (after.size() <= 8 || StartsWithNoCase(text_, t.at, tag))) {
+      if ((t.key & tag.Mask()) == tag.Key() &&
+          (text.size() <= 9 || StartsWithNoCase(text_, t.at, text))) {
         return found(t.at);
       }
     }
   }
-  return end_ != kNone && StartsWithNoCase(text_, end_, tag) ? found(end_) : 0;
+  return end_ != kNone && StartsWithNoCase(text_, end_, text) ? found(end_) : 0;
 }
 
 std::optional<FieldLength> Record::ReadFieldLength(std::int64_t p, std::string_view tag,
@@ -359,7 +365,10 @@ void Record::Inserted(std::size_t at, std::size_t size, std::size_t tagAt, std::
     return;
   }
   auto next = found;
-  if (tagAt != kNone) next = tags_.insert(found, {tagAt, tagEnd, key}) + 1;
+  if (tagAt != kNone) {
+    next = tags_.insert(found, {tagAt, tagEnd, key}) + 1;
+    bits_ |= TagText::BitOf(key);
+  }
   for (; next != tags_.end(); ++next) {
     next->at += size;
     next->end += size;

@@ -11,6 +11,7 @@
 // Positions in the operations are 1-based, as in the rules; 0 means "none".
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -46,6 +47,35 @@ struct FieldLength {
 // "<" + name + ":" + length + ">" + value + " ".
 [[nodiscard]] std::string FieldText(std::string_view name, std::string_view value);
 
+// A tag text that lookups look for, in lower case: "<band:", "<operator", "<eor>". The first
+// eight bytes after its "<" are kept as a number, to be held against a tag's at once.
+class TagText {
+ public:
+  constexpr TagText(std::string_view text) : text_(text) {  // NOLINT: a text is a tag text
+    const std::size_t keyed = text.size() > 1 ? std::min<std::size_t>(8, text.size() - 1) : 0;
+    for (std::size_t i = 0; i < keyed; ++i) {
+      key_ |= std::uint64_t{static_cast<unsigned char>(text[i + 1])} << (8 * i);
+      mask_ |= std::uint64_t{0xFF} << (8 * i);
+    }
+  }
+  constexpr TagText(const char* text) : TagText(std::string_view(text)) {}  // NOLINT
+  constexpr operator std::string_view() const { return text_; }             // NOLINT
+  [[nodiscard]] constexpr std::string_view Text() const { return text_; }
+  [[nodiscard]] constexpr std::uint64_t Key() const { return key_; }
+  [[nodiscard]] constexpr std::uint64_t Mask() const { return mask_; }
+  // One bit of 64 for the first four bytes after the "<", which every tag the text can match
+  // shares with it; 0 for a text too short to have them.
+  [[nodiscard]] constexpr std::uint64_t Bit() const { return text_.size() >= 5 ? BitOf(key_) : 0; }
+  [[nodiscard]] static constexpr std::uint64_t BitOf(std::uint64_t key) {
+    return std::uint64_t{1} << (((key & 0xFFFFFFFFU) * 0x9E3779B1U) >> 26 & 63U);
+  }
+
+ private:
+  std::string_view text_;
+  std::uint64_t key_ = 0;
+  std::uint64_t mask_ = 0;
+};
+
 class Record {
  public:
   Record() = default;
@@ -77,7 +107,7 @@ class Record {
   [[nodiscard]] bool Sound() const;
 
   // Position of the first "<" outside values where the text reads tag (lower case) in any case.
-  [[nodiscard]] std::int64_t FindTag(std::string_view tag) const;
+  [[nodiscard]] std::int64_t FindTag(TagText tag) const;
   // FindTag("<eor>"), which the record keeps at hand.
   [[nodiscard]] std::int64_t EndTag() const;
   // The length of the field found at p for tag, in form; empty when the number conversion
@@ -114,7 +144,7 @@ class Record {
   static constexpr std::size_t kNone = std::string::npos;
 
   // A field tag outside values: where its "<" stands, where its value ends as declared, and
-  // the eight bytes after the "<" with A-Z folded, for lookups.
+  // the eight bytes after the "<" with A-Z folded, first byte lowest, for lookups.
   struct Tag {
     std::size_t at;
     std::size_t end;
@@ -146,6 +176,9 @@ class Record {
 
   std::string text_;
   std::vector<Tag> tags_;  // the field tags outside values, in order, while indexed_
+  // TagText::BitOf of every tag's key: a lookup whose bit is not here needs no walk (a tag cut
+  // out may leave its bit behind).
+  std::uint64_t bits_ = 0;
   bool indexed_ = true;
   std::size_t strays_ = 0;     // other "<" outside values, the first "<eor>" aside
   std::size_t end_ = kNone;    // the first "<eor>" outside values
@@ -176,7 +209,17 @@ std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& o
   while (at < size) {
     if (owed > 0) {
       const auto skip = static_cast<std::size_t>(owed < size - at ? owed : size - at);
-      for (std::size_t i = at; i < at + skip; ++i) insideLts += text[i] == '<' ? 1U : 0U;
+      const std::string_view value = text.substr(at, skip);
+      // Values seldom hold a "<": a look tells, and only then are they counted.
+      bool lt = false;
+      if (value.size() <= 16) {
+        for (const char c : value) lt |= c == '<';
+      } else {
+        lt = value.find('<') != std::string_view::npos;
+      }
+      if (lt) {
+        for (const char c : value) insideLts += c == '<' ? 1U : 0U;
+      }
       at += skip;
       owed -= skip;
       continue;
