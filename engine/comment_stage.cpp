@@ -29,10 +29,15 @@ void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
   ReadBand(conversion);
 
   comment.clear();
+  // The comment as it came, kept only for a change report.
+  std::string before;
+  bool hadComment = false;
   if (const std::int64_t p = record.FindTag(kCommentTag); p != 0) {
     if (const auto length =
             ReadUsableLength(conversion, p, kCommentTag, LengthForm::kOneOrTwoDigits)) {
       comment = record.FieldValue(p, kCommentTag, *length);
+      hadComment = true;
+      if (conversion.NoteChanges) before = comment;
       record.RemoveField(p, kCommentTag, *length);
       if (!comment.empty()) comment += ' ';
       ExtractFrequency(conversion);
@@ -46,6 +51,13 @@ void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
   if (const std::int64_t f = SearchNoCase("freq=", comment); f != 0) Delete(comment, f, 5);
   comment = TrimSpaces(comment);
   if (!comment.empty()) record.AppendField("comment", comment);
+  if (conversion.NoteChanges && hadComment) {
+    if (comment.empty() && !before.empty()) {
+      conversion.Note(Change::kCommentRemoved, before);
+    } else if (comment != before) {
+      conversion.Note(Change::kCommentRewritten, comment);
+    }
+  }
 }
 
 }  // namespace qsomend

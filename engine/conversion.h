@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/record.h"
@@ -43,8 +44,29 @@ struct RunCounts {
 // A field of the record being converted that a step left as it stood: its length could not be
 // used. Listed in the order the fields stood in the record.
 struct UnusableLength {
-  std::size_t at = 0;  // its "<", 0-based, in the record text as the record came
-  std::string place;   // "line 1234: comment length '5:S'"
+  std::size_t at = 0;       // its "<", 0-based, in the record text as the record came
+  std::int64_t line = 0;    // the source line its "<" stands on
+  std::string description;  // "comment length '5:S'"
+};
+
+// What a conversion did to one record, for the change report.
+enum class Change {
+  kFrequencyAdded,
+  kQslViaAdded,
+  kOperatorFromComment,
+  kDefaultOperator,
+  kNameFromNotes,
+  kQthFromNotes,
+  kModeChanged,
+  kCommentRewritten,
+  kCommentRemoved,
+  kCopiedUnconverted,
+  kLeftAsItStood,
+};
+
+struct RecordChange {
+  Change what;
+  std::string value;  // the value added, the new comment, the old mode, or why
 };
 
 class Conversion {
@@ -55,6 +77,13 @@ class Conversion {
   std::string WorkText;
   RunCounts Counts;
   std::vector<UnusableLength> Unusable;  // of the record being converted
+  // The record's changes, noted only when asked for (a change report).
+  bool NoteChanges = false;
+  std::vector<RecordChange> Changes;
+
+  void Note(Change what, std::string_view value) {
+    if (NoteChanges) Changes.push_back({what, std::string(value)});
+  }
 };
 
 }  // namespace qsomend

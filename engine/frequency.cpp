@@ -198,6 +198,7 @@ void ExtractFrequency(Conversion& conversion) {
   if (conversion.WorkText.empty()) return;
   conversion.RecordText.AppendField("freq", conversion.WorkText);
   ++conversion.Counts.frequency;
+  conversion.Note(Change::kFrequencyAdded, conversion.WorkText);
 }
 
 }  // namespace qsomend

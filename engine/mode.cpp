@@ -1,10 +1,11 @@
-// Mode normalization: DX4WIN's PSK and PSK3 become the standard mode PSK31.
+// Mode normalization: DX4WIN's PSK and PSK3 become the standard mode PSK31 (in ADIF 3's own
+// form, if asked for, mode PSK with submode PSK31).
 #include "engine/text.h"
 #include "engine/transforms.h"
 
 namespace qsomend {
 
-void ProcessMode(Conversion& conversion) {
+void ProcessMode(Conversion& conversion, ModeForm form) {
   constexpr TagText kModeTag = "<mode:";
   Record& record = conversion.RecordText;
   const std::int64_t p = record.FindTag(kModeTag);
@@ -13,10 +14,25 @@ void ProcessMode(Conversion& conversion) {
   if (!length) return;
   const std::string_view value = record.FieldValue(p, kModeTag, *length);
   if (!EqualsNoCase(value, "psk") && !EqualsNoCase(value, "psk3")) return;
+  const std::string old = conversion.NoteChanges ? std::string(value) : std::string();
   record.RemoveField(p, kModeTag, *length);
-  // Unlike an appended field, no space is put in front of "<eor>".
-  record.Insert("<mode:5>PSK31 ", record.EndTag());
+  // Unlike an appended field, no space is put in front of "<eor>". In ADIF 3, PSK31 is a
+  // submode of PSK; a record that has a submode keeps it alone.
+  std::string_view mode = "<mode:5>PSK31 ";
+  std::string_view change = " -> PSK31";
+  if (form == ModeForm::kAdif3) {
+    static constexpr TagText kSubmodeTag = "<submode:";
+    if (record.FindTag(kSubmodeTag) != 0) {
+      mode = "<mode:3>PSK ";
+      change = " -> PSK (the record's SUBMODE kept)";
+    } else {
+      mode = "<mode:3>PSK <submode:5>PSK31 ";
+      change = " -> PSK with SUBMODE PSK31";
+    }
+  }
+  record.Insert(mode, record.EndTag());
   ++conversion.Counts.modes;
+  conversion.Note(Change::kModeChanged, old + std::string(change));
 }
 
 }  // namespace qsomend

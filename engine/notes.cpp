@@ -38,10 +38,12 @@ void ProcessNotes(Conversion& conversion) {
   if (!name.empty()) {
     record.AppendField("name", name);
     ++conversion.Counts.names;
+    conversion.Note(Change::kNameFromNotes, name);
   }
   if (!qth.empty()) {
     record.AppendField("qth", qth);
     ++conversion.Counts.qths;
+    conversion.Note(Change::kQthFromNotes, qth);
   }
 }
 

@@ -7,9 +7,10 @@
 namespace qsomend {
 namespace {
 
-void AddOperator(Conversion& conversion, std::string_view call) {
+void AddOperator(Conversion& conversion, std::string_view call, Change how) {
   conversion.RecordText.AppendField("operator", call);
   ++conversion.Counts.operators;
+  conversion.Note(how, call);
 }
 
 }  // namespace
@@ -23,7 +24,8 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
   std::string& comment = conversion.CommentText;
 
   if (comment == " ") {
-    if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
+    if (settings.UseDefaultOperator)
+      AddOperator(conversion, settings.DefaultOperator, Change::kDefaultOperator);
     return;
   }
 
@@ -35,13 +37,14 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
     if (next != " " && next != "," && next != "|") continue;
     if (settings.UseDefaultOperator && call == settings.DefaultOperator) continue;
     Delete(comment, at, static_cast<std::int64_t>(call.size()));
-    AddOperator(conversion, call);
+    AddOperator(conversion, call, Change::kOperatorFromComment);
   }
 
   // Any field whose name begins so, as a record may bring one.
   static constexpr TagText kAnyOperatorTag = "<operator";
   if (conversion.RecordText.FindTag(kAnyOperatorTag) != 0) return;
-  if (settings.UseDefaultOperator) AddOperator(conversion, settings.DefaultOperator);
+  if (settings.UseDefaultOperator)
+    AddOperator(conversion, settings.DefaultOperator, Change::kDefaultOperator);
 }
 
 }  // namespace qsomend

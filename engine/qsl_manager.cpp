@@ -58,9 +58,10 @@ void ExtractQslManager(Conversion& conversion) {
 
   // Added before the call leaves the comment, where it is read from.
   conversion.RecordText.AppendField("qsl_via", call);
+  ++conversion.Counts.qslVia;
+  conversion.Note(Change::kQslViaAdded, call);
   Delete(comment, p, m + static_cast<std::int64_t>(call.size()));
   DeleteQslWord(comment);
-  ++conversion.Counts.qslVia;
 }
 
 }  // namespace qsomend

@@ -220,6 +220,17 @@ std::int64_t Record::FindTag(TagText tag) const {
   return end_ != kNone && StartsWithNoCase(text_, end_, text) ? found(end_) : 0;
 }
 
+std::string_view Record::ValueOf(TagText tag) const {
+  const std::int64_t p = FindTag(tag);
+  FieldTag parsed;
+  if (p == 0 || ParseFieldTag(text_, static_cast<std::size_t>(p - 1), parsed) != TagParse::kTag) {
+    return {};
+  }
+  const std::size_t start = static_cast<std::size_t>(p - 1) + parsed.length;
+  return std::string_view(text_).substr(start, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                   parsed.valueLength, text_.size() - start)));
+}
+
 std::optional<FieldLength> Record::ReadFieldLength(std::int64_t p, std::string_view tag,
                                                    LengthForm form) const {
   const std::int64_t digitsAt = p + static_cast<std::int64_t>(tag.size());

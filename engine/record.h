@@ -110,6 +110,9 @@ class Record {
   [[nodiscard]] std::int64_t FindTag(TagText tag) const;
   // FindTag("<eor>"), which the record keeps at hand.
   [[nodiscard]] std::int64_t EndTag() const;
+  // The value of the first field tag found for tag, as its tag declares it (within the text);
+  // empty when there is none.
+  [[nodiscard]] std::string_view ValueOf(TagText tag) const;
   // The length of the field found at p for tag, in form; empty when the number conversion
   // refuses it or it is negative: such a field is left as it stands.
   [[nodiscard]] std::optional<FieldLength> ReadFieldLength(std::int64_t p, std::string_view tag,

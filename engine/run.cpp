@@ -38,15 +38,26 @@ std::size_t EndOfFirst(std::string_view tag, std::string_view before, std::strin
   return at == 0 ? std::string_view::npos : static_cast<std::size_t>(at - 1) + tag.size();
 }
 
+// What a dry run writes to: nowhere.
+class NoOutput final : public OutputFile {
+ public:
+  void Write(std::string_view) override {}
+  void Commit() override {}
+};
+
 class Run {
  public:
-  Run(Conversion& conversion, const OperatorSettings& settings, LineReader& reader,
-      OutputBuffer& out, ProgressSink& progress)
+  Run(Conversion& conversion, const OperatorSettings& settings, const RunRequest& request,
+      LineReader& reader, OutputBuffer& out, ProgressSink& progress)
       : conversion_(conversion),
         settings_(settings),
+        request_(request),
         reader_(reader),
         out_(out),
-        progress_(progress) {}
+        progress_(progress) {
+    conversion_.NoteChanges = request.changes != nullptr;
+    conversion_.Changes.clear();
+  }
 
   // Copies the header lines up to the one that holds "<eoh>"; its text in front of the tag,
   // and after it up to the first "<", ends the header, and the records begin at that "<".
@@ -119,6 +130,7 @@ class Run {
       // A last record cut short keeps its text when it holds a field at all.
       conversion_.Counts.unterminatedCopied = true;
       record.Finish();
+      conversion_.Note(Change::kCopiedUnconverted, "the last record has no <eor>");
       Write();
     }
     record.Clear();
@@ -185,10 +197,11 @@ class Run {
     if (record.Sound()) {
       ProcessComment(conversion_, settings_);
       ProcessNotes(conversion_);
-      ProcessMode(conversion_);
+      ProcessMode(conversion_, request_.modes);
       ListUnusable();
     } else {
       ++conversion_.Counts.passedThrough;
+      conversion_.Note(Change::kCopiedUnconverted, "a declared length runs past the record");
     }
     Write();
   }
@@ -200,19 +213,33 @@ class Run {
     std::stable_sort(unusable.begin(), unusable.end(),
                      [](const UnusableLength& a, const UnusableLength& b) { return a.at < b.at; });
     std::vector<std::string>& places = conversion_.Counts.unusablePlaces;
-    for (UnusableLength& field : unusable) {
-      if (places.size() < kListedPlaces) places.push_back(std::move(field.place));
+    for (const UnusableLength& field : unusable) {
+      if (places.size() < kListedPlaces) {
+        places.push_back("line " + std::to_string(field.line) + ": " + field.description);
+      }
+      conversion_.Note(Change::kLeftAsItStood, field.description);
     }
     unusable.clear();
   }
 
   void Write() {
-    writer_.WriteRecord(conversion_.RecordText, out_);
+    Record& record = conversion_.RecordText;
+    if (request_.changes != nullptr && !conversion_.Changes.empty()) {
+      static constexpr TagText kCall = "<call:";
+      static constexpr TagText kQsoDate = "<qso_date:";
+      static constexpr TagText kTimeOn = "<time_on:";
+      request_.changes->RecordChanged({record.FirstLine(), record.ValueOf(kCall),
+                                       record.ValueOf(kQsoDate), record.ValueOf(kTimeOn),
+                                       conversion_.Changes});
+      conversion_.Changes.clear();
+    }
+    writer_.WriteRecord(record, out_);
     ++conversion_.Counts.records;
   }
 
   Conversion& conversion_;
   const OperatorSettings& settings_;
+  const RunRequest& request_;
   LineReader& reader_;
   OutputBuffer& out_;
   ProgressSink& progress_;
@@ -286,13 +313,15 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   // As cp does: the source's permission bits, under the umask. The output is not forced to
   // the disk: it can always be made again from the source, which is never written, and
   // waiting for the disk would double the time of a large conversion.
-  const auto output = files.CreateOutput(result.outputPath, {sourceFile.mode, false});
+  const std::unique_ptr<OutputFile> output =
+      request.dryRun ? std::make_unique<NoOutput>()
+                     : files.CreateOutput(result.outputPath, {sourceFile.mode, false});
   try {
     {
       LineReader reader(*input);
       // A stream keeps what it is given: the header waits until it is known to end.
       OutputBuffer out(output.get(), !output->Replaceable());
-      Run run(conversion, settings, reader, out, progress);
+      Run run(conversion, settings, request, reader, out, progress);
       if (!run.CopyHeader()) {
         conversion.RecordText.Clear();
         result.refusal = kNoHeaderEndMessage;

@@ -20,9 +20,8 @@ std::optional<FieldLength> ReadUsableLength(Conversion& conversion, std::int64_t
   if (written.size() > kShownBytes) shown += "...";
   // "<comment:" names the field "comment".
   conversion.Unusable.push_back(
-      {record.OriginalPlace(p), "line " + std::to_string(record.LineOf(p)) + ": " +
-                                    std::string(tag.substr(1, tag.size() - 2)) + " length '" +
-                                    shown + "'"});
+      {record.OriginalPlace(p), record.LineOf(p),
+       std::string(tag.substr(1, tag.size() - 2)) + " length '" + shown + "'"});
   ++conversion.Counts.unusableLengths;
   return std::nullopt;
 }

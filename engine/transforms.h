@@ -15,7 +15,9 @@ void ExtractFrequency(Conversion& conversion);
 void ExtractQslManager(Conversion& conversion);
 void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings);
 void ProcessNotes(Conversion& conversion);
-void ProcessMode(Conversion& conversion);
+// How PSK and PSK3 are written: "<mode:5>PSK31 ", or ADIF 3's "<mode:3>PSK <submode:5>PSK31 ".
+enum class ModeForm { kPsk31, kAdif3 };
+void ProcessMode(Conversion& conversion, ModeForm form = ModeForm::kPsk31);
 
 // Steps of ExtractFrequency, on WorkText and CommentText.
 void NormalizeSeparator(Conversion& conversion);
