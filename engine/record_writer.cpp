@@ -44,71 +44,80 @@ void OutputBuffer::Flush() {
   size_ = 0;
 }
 
-void RecordWriter::WriteRecord(Record& record, OutputBuffer& out) {
+void WriteRecord(Record& record, OutputBuffer& out) {
   const std::string_view text = record.Text();
-
   // The collapse: a run of two or more spaces outside values, in front of a "<", keeps its
-  // last one. Spaces that end a value are the value's.
-  drops_.clear();
-  std::size_t dropped = 0;
-  std::size_t valueEnd = 0;
-  std::size_t previous = 0;  // just after the "<" before
-  record.ForEachLt([&](std::size_t at, std::size_t end) {
-    const std::size_t floor = valueEnd > previous ? valueEnd : previous;
-    std::size_t spaces = at;
-    while (spaces > floor && text[spaces - 1] == ' ') --spaces;
-    if (at - spaces >= 2) {
-      drops_.push_back({at, spaces, at - spaces - 1});
-      dropped += at - spaces - 1;
+  // last one; spaces that end a value are the value's. Worked out afresh in each pass rather
+  // than kept, so that a record of millions of fields needs no memory for it.
+  struct Collapse {
+    std::size_t valueEnd = 0;
+    std::size_t previous = 0;  // just after the "<" before
+    // Where the spaces to drop in front of the "<" at at begin, and how many there are.
+    std::size_t Drop(std::string_view text, std::size_t at, std::size_t end, std::size_t& from) {
+      const std::size_t floor = valueEnd > previous ? valueEnd : previous;
+      std::size_t spaces = at;
+      while (spaces > floor && text[spaces - 1] == ' ') --spaces;
+      previous = at + 1;
+      valueEnd = end;
+      from = spaces;
+      return at - spaces >= 2 ? at - spaces - 1 : 0;
     }
-    previous = at + 1;
-    valueEnd = end;
-    return true;
-  });
-  const std::size_t length = text.size() - dropped;
+  };
 
-  // The cuts, counted in the collapsed text: the first n + 1 characters, then on to the next
-  // "<" outside values. A line without such a "<" takes all that remains.
-  std::size_t ends[3] = {text.size(), text.size(), text.size()};
+  std::size_t dropped = 0;
   {
-    int cut = 0;
-    std::size_t start = 0;  // of the line being cut, in the collapsed text
-    std::size_t n = length / 4;
-    std::size_t passed = 0;  // spaces dropped in front of the "<" looked at
-    auto drop = drops_.begin();
-    record.ForEachLt([&](std::size_t at, std::size_t) {
-      for (; drop != drops_.end() && drop->at <= at; ++drop) passed += drop->count;
-      if (at - passed < start + n + 1) return true;
-      ends[cut++] = at;
-      start = at - passed;
-      n = (length - start) / static_cast<std::size_t>(4 - cut);
-      return cut < 3;
+    Collapse collapse;
+    record.ForEachLt([&](std::size_t at, std::size_t end) {
+      std::size_t from = 0;
+      dropped += collapse.Drop(text, at, end, from);
+      return true;
     });
   }
+  const std::size_t length = text.size() - dropped;
 
   // Line 1 starts at the record's first field, without the space in front of it.
   bool skip = !text.empty() && text[0] == ' ';
-  const auto put = [&](std::string_view piece) {
+  std::size_t emitted = 0;  // of the text
+  const auto put = [&](std::size_t to) {
+    std::string_view piece = text.substr(emitted, to - emitted);
     if (skip && !piece.empty()) {
       piece.remove_prefix(1);
       skip = false;
     }
     out.Append(piece);
+    emitted = to;
   };
-  auto drop = drops_.begin();
-  std::size_t from = 0;
-  for (int line = 0; line < 4; ++line) {
-    const std::size_t end = line < 3 ? ends[line] : text.size();
-    if (line > 0) out.Append(kIndent);
-    std::size_t at = from;
-    for (; drop != drops_.end() && drop->at <= end; ++drop) {
-      put(text.substr(at, drop->from - at));
-      at = drop->from + drop->count;
+  // The cuts, counted in the collapsed text: the first n + 1 characters, then on to the next
+  // "<" outside values; lines 2 to 4 start with three spaces. A line without such a "<" takes
+  // all that remains.
+  int line = 0;
+  std::size_t start = 0;  // of the line being cut, in the collapsed text
+  std::size_t n = length / 4;
+  std::size_t passed = 0;  // spaces dropped so far
+  Collapse collapse;
+  record.ForEachLt([&](std::size_t at, std::size_t end) {
+    std::size_t from = 0;
+    if (const std::size_t count = collapse.Drop(text, at, end, from); count > 0) {
+      put(from);
+      emitted += count;
+      passed += count;
     }
-    if (at < end) put(text.substr(at, end - at));
-    skip = false;
+    if (line < 3 && at - passed >= start + n + 1) {
+      put(at);
+      skip = false;
+      out.Append(kLineEnd);
+      out.Append(kIndent);
+      ++line;
+      start = at - passed;
+      n = line < 3 ? (length - start) / static_cast<std::size_t>(4 - line) : 0;
+    }
+    return true;
+  });
+  put(text.size());
+  out.Append(kLineEnd);
+  for (; line < 3; ++line) {
+    out.Append(kIndent);
     out.Append(kLineEnd);
-    from = end;
   }
   record.Clear();
 }

@@ -51,19 +51,7 @@ class OutputBuffer {
   bool held_;
 };
 
-class RecordWriter {
- public:
-  // Appends the four lines, each ending in CR LF, and empties the record.
-  void WriteRecord(Record& recordText, OutputBuffer& out);
-
- private:
-  // Spaces left out in front of a "<": the run that ends at at keeps its last space.
-  struct Drop {
-    std::size_t at;
-    std::size_t from;
-    std::size_t count;
-  };
-  std::vector<Drop> drops_;  // kept from record to record
-};
+// Appends the record's four lines, each ending in CR LF, and empties it.
+void WriteRecord(Record& recordText, OutputBuffer& out);
 
 }  // namespace qsomend

@@ -233,7 +233,7 @@ class Run {
                                        conversion_.Changes});
       conversion_.Changes.clear();
     }
-    writer_.WriteRecord(record, out_);
+    WriteRecord(record, out_);
     ++conversion_.Counts.records;
   }
 
@@ -243,7 +243,6 @@ class Run {
   LineReader& reader_;
   OutputBuffer& out_;
   ProgressSink& progress_;
-  RecordWriter writer_;
   std::int64_t line_ = 0;         // source lines begun, the header's included
   std::int64_t loopLines_ = 0;    // lines the record loop has begun
   bool atLineStart_ = true;       // the next piece begins a line
