@@ -307,7 +307,9 @@ void Record::RemoveField(std::int64_t p, std::string_view tag, FieldLength lengt
 
 void Record::AppendField(std::string_view name, std::string_view value) {
   std::int64_t e = EndTag();
-  if (Copy(text_, e - 1, 1) != " ") {
+  // copy(text, e - 1, 1): the character in front of the end tag; the first one when e < 2.
+  const std::size_t before = e >= 2 ? static_cast<std::size_t>(e - 2) : 0;
+  if (before >= text_.size() || text_[before] != ' ') {
     Insert(" ", e);
     e = EndTag();
   }
@@ -322,16 +324,32 @@ void Record::AppendField(std::string_view name, std::string_view value) {
   const auto at = static_cast<std::size_t>(
       std::clamp<std::int64_t>(e, 1, static_cast<std::int64_t>(size) + 1) - 1);
   const std::size_t pieceSize = tagLength + value.size() + 1;
-  text_.insert(at, pieceSize, ' ');
-  char* to = text_.data() + at;
+  // What follows the place (the end tag and what stood after it) moves up; the field goes in.
+  text_.resize(size + pieceSize);
+  char* const data = text_.data();
+  std::memmove(data + at + pieceSize, data + at, size - at);
+  char* to = data + at;
   *to++ = '<';
   to = std::copy(name.begin(), name.end(), to);
   *to++ = ':';
   while (count > 0) *to++ = digits[--count];
   *to++ = '>';
   std::memcpy(to, value.data(), value.size());
+  to[value.size()] = ' ';
   insideLts_ += CountLt(value);
-  Inserted(at, pieceSize, at, at + tagLength + value.size(), KeyAt(text_, at + 1));
+  const std::uint64_t key = KeyAt(text_, at + 1);
+  if (indexed_ && strays_ == 0 && at == end_ && (tags_.empty() || tags_.back().at < at)) {
+    // As nearly always: in front of the end tag, after every tag.
+    for (Joins& join : joins_) {
+      if (join.at >= at) join.at += pieceSize;
+    }
+    tags_.push_back({at, at + tagLength + value.size(), key});
+    bits_ |= TagText::BitOf(key);
+    end_ += pieceSize;
+    scanned_ = text_.size();
+    return;
+  }
+  Inserted(at, pieceSize, at, at + tagLength + value.size(), key);
 }
 
 void Record::Insert(std::string_view piece, std::int64_t p) {
