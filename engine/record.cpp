@@ -128,7 +128,8 @@ void Record::Truncate(std::size_t size) {
   if (size >= text_.size()) return;
   text_.resize(size);
   while (!joins_.empty() && joins_.back().at > size) joins_.pop_back();
-  if (size < scanned_) Rescan();
+  // Cut where it was read, or through the end tag: read afresh.
+  if (size < scanned_ || (end_ != kNone && size < end_ + 5)) Rescan();
 }
 
 void Record::Finish() {
@@ -209,15 +210,17 @@ std::int64_t Record::FindTag(TagText tag) const {
   // Then only the field tags and the end tag stand outside values. The eight bytes after the
   // "<" are held against each tag's at once; a longer tag text then reads on in the text.
   const std::string_view text = tag.Text();
+  const bool atEnd = end_ != kNone && StartsWithNoCase(text_, end_, text);
   if (!text.empty() && text[0] == '<' && (tag.Bit() == 0 || (bits_ & tag.Bit()) != 0)) {
     for (const Tag& t : tags_) {
+      if (atEnd && end_ < t.at) break;  // the end tag comes first
       if ((t.key & tag.Mask()) == tag.Key() &&
           (text.size() <= 9 || StartsWithNoCase(text_, t.at, text))) {
         return found(t.at);
       }
     }
   }
-  return end_ != kNone && StartsWithNoCase(text_, end_, text) ? found(end_) : 0;
+  return atEnd ? found(end_) : 0;
 }
 
 std::string_view Record::ValueOf(TagText tag) const {

@@ -265,11 +265,16 @@ void Record::ForEachLt(Visit&& visit) const {
     return;
   }
   if (strays_ == 0) {
-    // Then only tags and the end tag stand outside values, the end tag after every tag.
+    // Then only tags and the end tag stand outside values; the end tag comes in its place.
+    bool endMet = end_ == kNone;
     for (const Tag& tag : tags_) {
+      if (!endMet && end_ < tag.at) {
+        endMet = true;
+        if (!visit(end_, end_ + 1)) return;
+      }
       if (!visit(tag.at, ValueEnd(tag))) return;
     }
-    if (end_ != kNone) (void)visit(end_, end_ + 1);
+    if (!endMet) (void)visit(end_, end_ + 1);
     return;
   }
   std::size_t from = 0;

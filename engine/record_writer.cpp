@@ -25,7 +25,7 @@ void OutputBuffer::Spill(std::string_view bytes) {
   if (bytes.size() > capacity_ - size_) {
     const std::size_t capacity = std::max({kFlushSize, 2 * capacity_, size_ + bytes.size()});
     auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(data.get(), data_.get(), size_);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
     capacity_ = capacity;
   }

@@ -27,6 +27,7 @@ class OutputBuffer {
   explicit OutputBuffer(OutputFile* file = nullptr, bool held = false);
   void Release() { held_ = false; }
   void Append(std::string_view bytes) {
+    if (bytes.empty()) return;
     if (bytes.size() <= capacity_ - size_) {
       std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
       size_ += bytes.size();
