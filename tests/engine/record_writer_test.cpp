@@ -194,14 +194,20 @@ TEST(RecordWriter, RandomRecordsFollowTheRulesToTheLetter) {
   const std::vector<std::string> pieces = {" ",        "  ",         "   ",   "<a:1>x",
                                            "<b:3>y  ", "<c:2> <",    "<eor>", "<",
                                            "zz",       "<d:5>a<b  ", "<e:0>", "<f:12>"};
+  // One writer and one buffer for all, as in a run.
+  RecordWriter writer;
+  OutputBuffer out;
   for (int round = 0; round < 20000; ++round) {
-    std::string record;
+    std::string text;
     const int count = static_cast<int>(random() % 12);
-    for (int i = 0; i < count; ++i) record += pieces[random() % pieces.size()];
-    SCOPED_TRACE(record);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    SCOPED_TRACE(text);
     // The run hands over no such record; see DISABLED_AFieldAfterTheEndTagIsLaidOutInOrder.
-    if (testing::FieldAfterTheEndTag(record)) continue;
-    ASSERT_EQ(Write(record), PlainLayout(record));
+    if (testing::FieldAfterTheEndTag(text)) continue;
+    const std::size_t before = out.Bytes().size();
+    Record record(text);
+    writer.WriteRecord(record, out);
+    ASSERT_EQ(out.Bytes().substr(before), PlainLayout(text));
   }
 }
 
