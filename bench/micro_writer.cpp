@@ -19,8 +19,7 @@ class Discard final : public OutputFile {
 void BM_WriteRecord(benchmark::State& state) {
   Discard file;
   OutputBuffer out(&file);
-  RecordWriter writer;
-  OverRealisticRecords(state, [&](Conversion& c) { writer.WriteRecord(c.RecordText, out); });
+  OverRealisticRecords(state, [&](Conversion& c) { WriteRecord(c.RecordText, out); });
 }
 BENCHMARK(BM_WriteRecord);
 
@@ -31,14 +30,13 @@ void WriteMade(benchmark::State& state, Make make) {
   const std::string text = make(state.range(0));
   Discard file;
   OutputBuffer out(&file);
-  RecordWriter writer;
   Record record(text);
   // One call untimed, so the timed ones find their memory in place: first-touch page faults
   // on a fresh allocation cost more than the writing on some virtual machines.
-  writer.WriteRecord(record, out);
+  WriteRecord(record, out);
   for (auto _ : state) {
     record = Record(text);
-    writer.WriteRecord(record, out);
+    WriteRecord(record, out);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   state.SetComplexityN(static_cast<std::int64_t>(text.size()));

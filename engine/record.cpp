@@ -304,7 +304,7 @@ void Record::RemoveField(std::int64_t p, std::string_view tag, FieldLength lengt
     it->at -= removed;
     it->end -= removed;
   }
-  if (end_ != kNone) end_ -= removed;
+  if (end_ != kNone && end_ > at) end_ -= removed;
   scanned_ = text_.size();
 }
 

@@ -43,18 +43,4 @@ inline std::vector<Lt> PlainLts(std::string_view text) {
   return lts;
 }
 
-// Whether a field tag stands outside values after the first end tag. The run never hands such
-// a record over (what follows "<eor>" on its line is cut at the next "<"), and the record
-// reads it out of order: see Record.DISABLED_FieldsAfterTheEndTagAreReadInOrder.
-inline bool FieldAfterTheEndTag(std::string_view text) {
-  bool ended = false;
-  for (const Lt& lt : PlainLts(text)) {
-    FieldTag tag;
-    const bool field = ParseFieldTag(text, lt.at, tag) == TagParse::kTag;
-    if (ended && field) return true;
-    ended = ended || (!field && StartsWithNoCase(text, lt.at, "<eor>"));
-  }
-  return false;
-}
-
 }  // namespace qsomend::testing

@@ -16,7 +16,6 @@
 namespace qsomend {
 namespace {
 
-using testing::FieldAfterTheEndTag;
 using testing::Lt;
 using testing::PlainLts;
 
@@ -54,8 +53,8 @@ void ExpectAnswersAsFresh(const Record& record) {
   ASSERT_EQ(KeptLts(fresh), plain);
   ASSERT_EQ(KeptLts(record), plain);
   for (const std::string& tag : LookedUpTags()) {
-    ASSERT_EQ(record.FindTag(tag), fresh.FindTag(tag)) << tag;
-    ASSERT_EQ(record.FindTag(tag), PlainFind(record.Text(), tag, plain)) << tag;
+    ASSERT_EQ(record.FindTag(std::string_view(tag)), fresh.FindTag(std::string_view(tag))) << tag;
+    ASSERT_EQ(record.FindTag(std::string_view(tag)), PlainFind(record.Text(), tag, plain)) << tag;
   }
   ASSERT_EQ(record.EndTag(), fresh.FindTag("<eor>"));
   ASSERT_EQ(record.Sound(), fresh.Sound());
@@ -95,7 +94,7 @@ TEST(Record, ForEachLtVisitsWhatStandsOutsideValues) {
 // Fields after the first end tag, in a record text made whole or edited there: the record
 // visits them before the end tag and finds them before it. (The run cuts what follows "<eor>"
 // at the next "<", so it never meets such a record.)
-TEST(Record, DISABLED_FieldsAfterTheEndTagAreReadInOrder) {
+TEST(Record, FieldsAfterTheEndTagAreReadInOrder) {
   const Record record(" <a:1>x <eor> <eor:1>y");
   EXPECT_EQ(KeptLts(record), (std::vector<Lt>{{1, 7}, {8, 9}, {14, 22}}));
   EXPECT_EQ(record.FindTag("<eor"), 9);
@@ -408,7 +407,7 @@ TEST(Record, TruncateDropsWhatFollows) {
 
 // Cut inside its end tag, the record still names the end tag it read. (The run cuts only at a
 // "<" after the end tag.)
-TEST(Record, DISABLED_TruncateInsideTheEndTagForgetsIt) {
+TEST(Record, TruncateInsideTheEndTagForgetsIt) {
   Record record;
   record.StartLine("", 1);
   record.Append("<call:5>QX2AA <eor>");
@@ -520,17 +519,12 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
         record.Append(std::string_view(source).substr(at, size));
         at += size;
       }
-      // Cut as the run cuts, anywhere but inside the end tag: see
-      // DISABLED_TruncateInsideTheEndTagForgetsIt.
+      // Cut back, as the run cuts what follows a record on its line, or anywhere.
       const std::size_t cut = random() % (record.Text().size() + 1);
-      const std::size_t end = record.EndAt();
-      if (random() % 4 == 0 && (end == std::string::npos || cut <= end || cut >= end + 5)) {
-        record.Truncate(cut);
-      }
+      if (random() % 4 == 0) record.Truncate(cut);
       record.Finish();
     }
     std::string plain = record.Text();
-    if (FieldAfterTheEndTag(plain)) continue;
     ExpectAnswersAsFresh(record);
     if (::testing::Test::HasFatalFailure()) return;
 
@@ -540,7 +534,7 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
       const auto op = random() % 4;
       log += " | " + std::to_string(op) + " " + tag + " on " + plain;
       SCOPED_TRACE(log);
-      const std::int64_t p = record.FindTag(tag);
+      const std::int64_t p = record.FindTag(std::string_view(tag));
       switch (op) {
         case 0: {
           // As a step cuts a field out: the length as the record reads it.
@@ -587,7 +581,6 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
         }
       }
       ASSERT_EQ(record.Text(), plain);
-      if (FieldAfterTheEndTag(plain)) break;
       ExpectAnswersAsFresh(record);
       if (::testing::Test::HasFatalFailure()) return;
     }

@@ -13,9 +13,8 @@ namespace {
 
 std::string Write(const std::string& text) {
   Record record(text);
-  RecordWriter writer;
   OutputBuffer out;
-  writer.WriteRecord(record, out);
+  WriteRecord(record, out);
   EXPECT_TRUE(record.Empty());
   return std::string(out.Bytes());
 }
@@ -86,12 +85,11 @@ TEST(RecordWriter, ValuesAreWrittenByteForByte) {
 TEST(RecordWriter, RecordAfterRecordIntoOneBuffer) {
   const std::string texts[] = {" <call:5>QX2AA   <band:3>20M  <mode:3>SSB <eor>", " <a:1>x <eor>",
                                "  <comment:8>a  <b  c  <eor> x"};
-  RecordWriter writer;
   OutputBuffer out;
   std::string expected;
   for (const std::string& text : texts) {
     Record record(text);
-    writer.WriteRecord(record, out);
+    WriteRecord(record, out);
     expected += Write(text);
   }
   EXPECT_EQ(out.Bytes(), expected);
@@ -183,7 +181,7 @@ std::string PlainLayout(const std::string& record) {
 
 // A record text with a field after its first end tag: the lines are cut at the "<" in their
 // order. (The run never hands over such a record.)
-TEST(RecordWriter, DISABLED_AFieldAfterTheEndTagIsLaidOutInOrder) {
+TEST(RecordWriter, AFieldAfterTheEndTagIsLaidOutInOrder) {
   const std::string record = " <a:1>x<d:5>a<b  <eor><a:1>x <f:12>";
   EXPECT_EQ(Write(record), PlainLayout(record));
   EXPECT_EQ(Write(record), "<a:1>x<d:5>a<b  \r\n   <eor><a:1>x \r\n   <f:12>\r\n   \r\n");
@@ -195,18 +193,15 @@ TEST(RecordWriter, RandomRecordsFollowTheRulesToTheLetter) {
                                            "<b:3>y  ", "<c:2> <",    "<eor>", "<",
                                            "zz",       "<d:5>a<b  ", "<e:0>", "<f:12>"};
   // One writer and one buffer for all, as in a run.
-  RecordWriter writer;
   OutputBuffer out;
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     const int count = static_cast<int>(random() % 12);
     for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
     SCOPED_TRACE(text);
-    // The run hands over no such record; see DISABLED_AFieldAfterTheEndTagIsLaidOutInOrder.
-    if (testing::FieldAfterTheEndTag(text)) continue;
     const std::size_t before = out.Bytes().size();
     Record record(text);
-    writer.WriteRecord(record, out);
+    WriteRecord(record, out);
     ASSERT_EQ(out.Bytes().substr(before), PlainLayout(text));
   }
 }

@@ -120,8 +120,9 @@ TEST(UnusableLengths, TheFieldStaysAsItStandsAndTheRecordIsConverted) {
     EXPECT_EQ(conversion.Counts.unusableLengths, row.left.size());
     ASSERT_EQ(conversion.Unusable.size(), row.left.size());
     for (std::size_t i = 0; i < row.left.size(); ++i) {
-      EXPECT_EQ(conversion.Unusable[i].place, std::string("line 1: ") + row.left[i].name +
-                                                  " length '" + row.left[i].length + "'");
+      EXPECT_EQ(conversion.Unusable[i].line, 1);
+      EXPECT_EQ(conversion.Unusable[i].description,
+                std::string(row.left[i].name) + " length '" + row.left[i].length + "'");
       EXPECT_EQ(conversion.Unusable[i].at, row.before.find(row.left[i].tag));
     }
   }
