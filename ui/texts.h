@@ -16,6 +16,11 @@ inline constexpr char kHighlightToDeleteMessage[] = "Highlight call to be delete
 inline constexpr char kHighlightToSetDefaultMessage[] = "Highlight call to be set as default!";
 inline constexpr char kDefaultOperatorHint[] =
     " Add  Operator  call \n to the Operators list \nand use it as default!";
+// A drop onto the window must be one log file: Go! converts one source.
+inline constexpr char kDropSeveralFilesMessage[] =
+    "Drop one log file only: Go! converts one ADIF file at a time.";
+inline constexpr char kDropFolderMessage[] =
+    "A folder cannot be converted: drop one log file (an ADIF file) instead.";
 
 // The error report's text: a full stop is added when the last character sorts after "."
 // (letters and digits do; ")" and "!" do not). "File not found" -> "File not found.".

@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
@@ -78,6 +80,21 @@ int ScaledBy(int length, double factor) {
   return static_cast<int>(std::lround(length * factor));
 }
 
+// Never a move: the program the files come from would delete the user's log once the drop
+// is accepted.
+Qt::DropAction LeavingFilesInPlace(Qt::DropActions possible) {
+  if (possible.testFlag(Qt::CopyAction)) return Qt::CopyAction;
+  if (possible.testFlag(Qt::LinkAction)) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+bool OnlyLocalFiles(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return false;
+  const QList<QUrl> urls = data->urls();
+  return !urls.isEmpty() &&
+         std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
 }  // namespace
 
 TForm1::TForm1(Environment environment, QWidget* parent)
@@ -118,6 +135,8 @@ void TForm1::BuildControls() {
   Button7 = MakeButton("Button7", Panel1, "Add");
   Button5 = MakeButton("Button5", Panel1, "Delete");
   Button6 = MakeButton("Button6", Panel1, "Use as default");
+
+  setAcceptDrops(true);
 
   ProgressBar1 = Make<QProgressBar>("ProgressBar1", this);
   ProgressBar1->setRange(0, 100);
@@ -288,6 +307,50 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::AcceptFileDrag(QDropEvent* event) const {
+  const Qt::DropAction action = LeavingFilesInPlace(event->possibleActions());
+  if (running_ || action == Qt::IgnoreAction || !OnlyLocalFiles(event->mimeData())) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(action);
+  event->accept();
+  return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  (void)AcceptFileDrag(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  (void)AcceptFileDrag(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (!AcceptFileDrag(event)) return;
+  // Handled once the drop is over: a message box opened here would hold the program the
+  // files come from until it is closed.
+  QMetaObject::invokeMethod(
+      this, [this, urls = event->mimeData()->urls()] { FormDragDrop(urls); }, Qt::QueuedConnection);
+}
+
+void TForm1::FormDragDrop(const QList<QUrl>& urls) {
+  if (running_) return;
+  if (urls.size() != 1) {
+    Show(MessageIcon::Error, "Error", QString::fromLatin1(kDropSeveralFilesMessage));
+    return;
+  }
+  const std::string path = QFile::encodeName(urls.front().toLocalFile()).toStdString();
+  if (env_.files.IdentifySource(path).kind == FileIdentity::Kind::kFolder) {
+    Show(MessageIcon::Error, "Error", QString::fromLatin1(kDropFolderMessage));
+    return;
+  }
+  sourcePath_ = path;
+  Edit1->setText(ToQString(sourcePath_));
+  activateWindow();
+  Button4->setFocus();
 }
 
 void TForm1::Button1Click() {

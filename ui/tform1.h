@@ -5,6 +5,8 @@
 // runs to its end on the window's thread; a failure ends it and goes to the error report.
 #pragma once
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -48,6 +50,8 @@ class TForm1 : public QWidget {
   void Button7Click();  // Add
   void Edit2MouseDown();
   void CheckBox1Click();
+  // Files dropped onto the window: one becomes the source, as Browse would pick it.
+  void FormDragDrop(const QList<QUrl>& urls);
 
   [[nodiscard]] const Settings& CurrentSettings() const { return settings_; }
 
@@ -55,6 +59,9 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();
@@ -63,6 +70,8 @@ class TForm1 : public QWidget {
   void ShowSettings();
   [[nodiscard]] std::string SettingsPath() const;
   [[nodiscard]] int SelectedPosition() const;
+  // Accepts a drag of local files with an action that leaves them where they are.
+  bool AcceptFileDrag(QDropEvent* event) const;
   // Runs action; an error goes to the error report. False when it failed.
   bool Guard(const std::function<void()>& action);
   void ReportError(const std::string& text);

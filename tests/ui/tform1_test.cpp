@@ -1,19 +1,23 @@
 // The main window driven headless: scripted dialogs, a temporary settings folder.
 #include "ui/tform1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -109,6 +113,11 @@ class TestTForm1 : public QObject {
   void operatorFieldSwitchShowsAndHidesTheOther();
 
   void browseTakesThePickedFileAndKeepsItOnCancel();
+  void droppedFileIsTakenAsBrowseTakesIt();
+  void dropOfSeveralFilesOrAFolderIsExplained_data();
+  void dropOfSeveralFilesOrAFolderIsExplained();
+  void dragIsTakenOnlyForLocalFilesLeftInPlace_data();
+  void dragIsTakenOnlyForLocalFilesLeftInPlace();
 
   void infoShowsTheDescription();
 
@@ -157,6 +166,12 @@ class TestTForm1 : public QObject {
   void WriteFile(const QString& path, const QByteArray& bytes) {
     files_->AddFile(Bytes(path), bytes.toStdString());
   }
+  // A drag entering over `over`: true when the window takes it, with the action it chose.
+  bool DragEnter(QWidget* over, const QMimeData& data, Qt::DropActions possible,
+                 Qt::DropAction* action = nullptr);
+  // Drags files in over the source box and drops them, as a file manager would; the window
+  // handles a drop once it is over.
+  void DropFiles(const QStringList& paths);
 
   std::unique_ptr<FakeDialogs> dialogs_;
   std::unique_ptr<testing::MemoryFileSystem> files_;
@@ -199,6 +214,30 @@ void TestTForm1::SetList(const QStringList& calls) {
     dialogs_->inputAnswers.push_back(call);
     Click("Button7");
   }
+}
+
+bool TestTForm1::DragEnter(QWidget* over, const QMimeData& data, Qt::DropActions possible,
+                           Qt::DropAction* action) {
+  QDragEnterEvent enter(over->rect().center(), possible, &data, Qt::LeftButton, Qt::NoModifier);
+  // Through the application, which offers the drag to the parents of a control that refuses it.
+  QApplication::sendEvent(over, &enter);
+  if (action != nullptr) *action = enter.dropAction();
+  return enter.isAccepted();
+}
+
+void TestTForm1::DropFiles(const QStringList& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  data.setUrls(urls);
+  auto* over = Find<QLineEdit>("Edit1");
+  const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+  QVERIFY(DragEnter(over, data, possible));
+  QDropEvent drop(QPointF(over->rect().center()), possible, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(over, &drop);
+  QVERIFY(drop.isAccepted());
+  QCOMPARE(drop.dropAction(), Qt::CopyAction);
+  QCoreApplication::sendPostedEvents();
 }
 
 void TestTForm1::startsInItsInitialState() {
@@ -568,6 +607,112 @@ void TestTForm1::browseTakesThePickedFileAndKeepsItOnCancel() {
   Click("Button6");
   Click("Button4");
   QCOMPARE(dialogs_->messages.back().text, QStringLiteral("Source file not exists!"));
+}
+
+void TestTForm1::droppedFileIsTakenAsBrowseTakesIt() {
+  Find<QCheckBox>("CheckBox1")->setChecked(false);
+  const QString source = Path("dropped log.adi");
+  WriteFile(source, "<eoh>\r\n<call:3>QX1 <mode:3>PSK <eor>\r\n");
+  DropFiles({source});
+  QVERIFY(dialogs_->messages.empty());
+  QCOMPARE(Find<QLineEdit>("Edit1")->text(), source);
+  QCOMPARE(form_->focusWidget(), Find<QPushButton>("Button4"));
+
+  // Go! converts the dropped log, and Browse opens on it.
+  Click("Button4");
+  QCOMPARE(dialogs_->messages.size(), 1u);
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("End of Conversion!"));
+  QVERIFY(ReadFile(Path("dropped log_new.adi")).contains("PSK31"));
+  Click("Button1");
+  QCOMPARE(dialogs_->opens.size(), 1u);
+  QCOMPARE(dialogs_->opens[0].fileName, source);
+  QCOMPARE(Find<QLineEdit>("Edit1")->text(), source);
+}
+
+void TestTForm1::dropOfSeveralFilesOrAFolderIsExplained_data() {
+  QTest::addColumn<QStringList>("dropped");  // names in the test's folder; "/" ends a folder
+  QTest::addColumn<QString>("message");
+  QTest::newRow("two files") << QStringList{"a.adi", "b.adi"} << kDropSeveralFilesMessage;
+  QTest::newRow("a file and a folder") << QStringList{"a.adi", "logs/"} << kDropSeveralFilesMessage;
+  QTest::newRow("a folder") << QStringList{"logs/"} << kDropFolderMessage;
+}
+
+void TestTForm1::dropOfSeveralFilesOrAFolderIsExplained() {
+  QFETCH(QStringList, dropped);
+  QFETCH(QString, message);
+  const QString picked = Path("picked.adi");
+  dialogs_->openAnswers.push_back(picked);
+  Click("Button1");
+  Find<QPushButton>("Button1")->setFocus();
+
+  QStringList paths;
+  for (const QString& name : dropped) {
+    QString path = QStringLiteral("/home/op/") + name;
+    if (path.endsWith(QLatin1Char('/'))) {
+      path.chop(1);
+      files_->AddFolder(Bytes(path));
+    } else {
+      WriteFile(path, "<eoh>\r\n");
+    }
+    paths << path;
+  }
+  DropFiles(paths);
+  QCOMPARE(dialogs_->messages.size(), 1u);
+  QCOMPARE(dialogs_->messages[0].caption, QStringLiteral("Error"));
+  QCOMPARE(dialogs_->messages[0].icon, MessageIcon::Error);
+  QCOMPARE(dialogs_->messages[0].text, message);
+  // The earlier choice stays.
+  QCOMPARE(Find<QLineEdit>("Edit1")->text(), picked);
+  QCOMPARE(form_->focusWidget(), Find<QPushButton>("Button1"));
+  Click("Button1");
+  QCOMPARE(dialogs_->opens.back().fileName, picked);
+}
+
+void TestTForm1::dragIsTakenOnlyForLocalFilesLeftInPlace_data() {
+  QTest::addColumn<QByteArray>("kind");
+  QTest::addColumn<Qt::DropActions>("possible");
+  QTest::addColumn<Qt::DropAction>("taken");  // IgnoreAction: refused
+  const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QTest::newRow("a file, copied") << QByteArray("file") << all << Qt::CopyAction;
+  QTest::newRow("two files: taken, explained at the drop")
+      << QByteArray("files") << all << Qt::CopyAction;
+  QTest::newRow("a file offered for a link")
+      << QByteArray("file") << Qt::DropActions(Qt::LinkAction) << Qt::LinkAction;
+  // Taking a move would let the file manager delete the log.
+  QTest::newRow("a file offered only for a move")
+      << QByteArray("file") << Qt::DropActions(Qt::MoveAction) << Qt::IgnoreAction;
+  QTest::newRow("plain text") << QByteArray("text") << all << Qt::IgnoreAction;
+  QTest::newRow("text naming a file") << QByteArray("path as text") << all << Qt::IgnoreAction;
+  QTest::newRow("a web address") << QByteArray("web") << all << Qt::IgnoreAction;
+  QTest::newRow("a file and a web address")
+      << QByteArray("file and web") << all << Qt::IgnoreAction;
+  QTest::newRow("no addresses") << QByteArray("none") << all << Qt::IgnoreAction;
+}
+
+void TestTForm1::dragIsTakenOnlyForLocalFilesLeftInPlace() {
+  QFETCH(QByteArray, kind);
+  QFETCH(Qt::DropActions, possible);
+  QFETCH(Qt::DropAction, taken);
+  const QUrl file = QUrl::fromLocalFile(Path("log.adi"));
+  const QUrl web(QStringLiteral("https://example.org/log.adi"));
+  QMimeData data;
+  if (kind == "file") data.setUrls({file});
+  if (kind == "files") data.setUrls({file, QUrl::fromLocalFile(QStringLiteral("/home/op"))});
+  if (kind == "text") data.setText(QStringLiteral("QX1ABC"));
+  if (kind == "path as text") data.setText(file.toLocalFile());
+  if (kind == "web") data.setUrls({web});
+  if (kind == "file and web") data.setUrls({file, web});
+  if (kind == "none") data.setUrls({});
+
+  // Over the window itself and over the source box, which leaves it to the window.
+  for (QWidget* over : {static_cast<QWidget*>(form_.get()), Find<QWidget>("Edit1")}) {
+    Qt::DropAction action = Qt::IgnoreAction;
+    const bool accepted = DragEnter(over, data, possible, &action);
+    QVERIFY2(accepted == (taken != Qt::IgnoreAction), qPrintable(over->objectName()));
+    if (accepted) QVERIFY2(action == taken, qPrintable(over->objectName()));
+  }
+  QVERIFY(dialogs_->messages.empty());
+  QCOMPARE(Find<QLineEdit>("Edit1")->text(), QString());
 }
 
 void TestTForm1::infoShowsTheDescription() {
