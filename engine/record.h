@@ -173,9 +173,10 @@ class Record {
     return tag.end < text_.size() ? tag.end : text_.size();
   }
 
-  // A record this large keeps no tags: lookups read it afresh, so that memory follows its
-  // text and no more.
-  static constexpr std::size_t kLargestIndexed = std::size_t{8} << 20;
+  // A record this large (no real one comes near) keeps no tags: lookups read it afresh, so
+  // that memory follows its text and no more. Records of every size past it then cost the
+  // same per byte.
+  static constexpr std::size_t kLargestIndexed = std::size_t{1} << 20;
 
   std::string text_;
   std::vector<Tag> tags_;  // the field tags outside values, in order, while indexed_
