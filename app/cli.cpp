@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "app/change_report.h"
 #include "engine/error.h"
 #include "engine/escape.h"
 #include "engine/run.h"
@@ -28,6 +30,9 @@ struct Options {
   std::string settingsPath;
   bool noSettings = false;
   std::string output;
+  std::string report;
+  bool dryRun = false;
+  bool adif3Modes = false;
   bool quiet = false;
   std::vector<std::string> sources;
 };
@@ -100,6 +105,13 @@ Options Parse(const std::vector<std::string>& arguments) {
     } else if (name == "--output" || name == "-o") {
       options.output = value(name);
       if (options.output.empty()) throw UsageError("option --output needs a file");
+    } else if (name == "--report") {
+      options.report = value(name);
+      if (options.report.empty()) throw UsageError("option --report needs a file");
+    } else if (argument == "--dry-run") {
+      options.dryRun = true;
+    } else if (argument == "--adif3-modes") {
+      options.adif3Modes = true;
     } else if (argument == "-q" || argument == "--quiet") {
       options.quiet = true;
     } else {
@@ -112,6 +124,13 @@ Options Parse(const std::vector<std::string>& arguments) {
   }
   if (options.noSettings && !options.settingsPath.empty()) {
     throw UsageError("--settings and --no-settings exclude each other");
+  }
+  const bool logToStandardOutput =
+      options.output == kStandardStream ||
+      (options.output.empty() && std::find(options.sources.begin(), options.sources.end(),
+                                           kStandardStream) != options.sources.end());
+  if (options.report == kStandardStream && logToStandardOutput && !options.dryRun) {
+    throw UsageError("the report and the converted log cannot both go to standard output");
   }
   return options;
 }
@@ -163,7 +182,7 @@ class TerminalProgress final : public ProgressSink {
   Clock::time_point drawn_{};
 };
 
-std::string Summary(const std::string& source, const RunResult& result) {
+std::string Summary(const std::string& source, const RunResult& result, bool dryRun) {
   const RunCounts& c = result.counts;
   std::ostringstream line;
   line << SourceName(source) << " -> " << OutputName(result.outputPath) << ": " << c.records
@@ -184,6 +203,7 @@ std::string Summary(const std::string& source, const RunResult& result) {
     if (c.unusableLengths > c.unusablePlaces.size()) line << ", ...";
     line << ")";
   }
+  if (dryRun) line << " (dry run: nothing written)";
   return line.str();
 }
 
@@ -250,6 +270,10 @@ std::string UsageText() {
          "                              (default: the window's, ~/.config/qsomend/qsomend.ini)\n"
          "  --no-settings               start from no operators, both switches on\n"
          "  -o, --output FILE           write to FILE (one SOURCE only; - standard output)\n"
+         "  --report FILE               write a CSV row for every change made to a record\n"
+         "                              to FILE (- standard output)\n"
+         "  --dry-run                   check and convert, print the summary, write no log\n"
+         "  --adif3-modes               write PSK and PSK3 as mode PSK, submode PSK31\n"
          "  -q, --quiet                 print no summary line\n"
          "  -h, --help                  show this text\n"
          "      --version               show the version\n"
@@ -337,11 +361,38 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
         {source, output, env.files.IdentifySource(source), env.files.IdentifyOutput(output)});
   }
 
-  // The converted log may go to standard output: the summaries must not mix with it.
+  // The converted log or the report may go to standard output: the summaries must not mix
+  // with them.
   const bool logToStandardOutput =
-      std::any_of(plan.begin(), plan.end(),
-                  [](const Planned& planned) { return planned.output == kStandardStream; });
-  std::ostream& summaries = logToStandardOutput ? env.err : env.out;
+      !options.dryRun && std::any_of(plan.begin(), plan.end(), [](const Planned& planned) {
+        return planned.output == kStandardStream;
+      });
+  std::ostream& summaries =
+      logToStandardOutput || options.report == kStandardStream ? env.err : env.out;
+
+  std::unique_ptr<ChangeReport> report;
+  if (!options.report.empty()) {
+    // The report must not take the place of a source or of a converted log.
+    const FileIdentity reportFile = env.files.IdentifyOutput(options.report);
+    for (const Planned& planned : plan) {
+      std::string refusal =
+          OutputRefusal(reportFile, options.report, planned.sourceFile, planned.source);
+      if (refusal.empty() && !options.dryRun && SameFile(reportFile, planned.outputFile)) {
+        refusal = "cannot write " + OutputName(options.report) + ": it is also the output of " +
+                  SourceName(planned.source);
+      }
+      if (!refusal.empty()) {
+        Say(env.err, refusal);
+        return kUsage;
+      }
+    }
+    try {
+      report = std::make_unique<ChangeReport>(env.files.CreateOutput(options.report, {}));
+    } catch (const Error& error) {
+      Say(env.err, error.Message());
+      return kFailed;
+    }
+  }
 
   Conversion conversion;
   int status = 0;
@@ -354,22 +405,35 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
       status = std::max(status, kUsage);
       continue;
     }
+    if (report) report->StartSource(SourceName(planned.source));
     try {
       TerminalProgress progress(
           env.err, SourceName(planned.source),
           env.errIsTerminal && !options.quiet && planned.output != kStandardStream);
-      const RunResult result = RunConversion(conversion, {planned.source, planned.output}, settings,
-                                             progress, env.files);
+      RunRequest request{planned.source, planned.output};
+      request.dryRun = options.dryRun;
+      request.modes = options.adif3Modes ? ModeForm::kAdif3 : ModeForm::kPsk31;
+      request.changes = report.get();
+      const RunResult result = RunConversion(conversion, request, settings, progress, env.files);
       if (!result.refusal.empty()) {
         Say(env.err, prefix + result.refusal);
         status = std::max(status, kUsage);
         continue;
       }
       if (!options.quiet) {
-        summaries << EscapeControlBytes(Summary(planned.source, result)) << "\n";
+        summaries << EscapeControlBytes(Summary(planned.source, result, options.dryRun)) << "\n";
       }
     } catch (const Error& error) {
       Say(env.err, prefix + error.Message());
+      if (report) report->SourceFailed(error.Message());
+      status = std::max(status, kFailed);
+    }
+  }
+  if (report) {
+    try {
+      report->Finish();
+    } catch (const Error& error) {
+      Say(env.err, error.Message());
       status = std::max(status, kFailed);
     }
   }

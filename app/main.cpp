@@ -1,4 +1,5 @@
 // Program start: the window without arguments, else the command line.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -57,6 +58,10 @@ int RunWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Buffers of a megabyte and more (the text of a record of many megabytes as it grows) come
+  // from the system and go back to it whole when freed, so that memory follows the largest
+  // record rather than the sum of the sizes it grew through.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #if defined(QSOMEND_WITH_WINDOW)
   if (argc <= 1) return RunWindow(argc, argv);
 #endif

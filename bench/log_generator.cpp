@@ -12,13 +12,14 @@ struct ShapeEntry {
   std::string_view name;
 };
 
-constexpr std::array<ShapeEntry, 6> kShapes{{
+constexpr std::array<ShapeEntry, 7> kShapes{{
     {Shape::kNormal, "normal"},
     {Shape::kOneRecord, "one-record"},
     {Shape::kSpaceRuns, "space-runs"},
     {Shape::kLongLine, "long-line"},
     {Shape::kNoEor, "no-eor"},
     {Shape::kEmptyLines, "empty-lines"},
+    {Shape::kLtRuns, "lt-runs"},
 }};
 
 struct Band {
@@ -343,6 +344,21 @@ void WriteEmptyLines(Pending& out, std::uint64_t limit) {
   }
 }
 
+// Every "<" opens a tag that never closes: a reader that keeps something per "<" grows with it.
+void WriteLtRuns(Pending& out, std::uint64_t limit, LogStats& stats) {
+  constexpr std::string_view kRun = "x<y ";
+  std::string line;
+  for (int i = 0; i < 256; ++i) line += kRun;
+  constexpr std::uint64_t kTail = 7;  // "<eor>\r\n"
+  while (out.written() + kRun.size() + 2 + kTail <= limit) {
+    const std::uint64_t runs =
+        std::min<std::uint64_t>(256, (limit - out.written() - 2 - kTail) / kRun.size());
+    out.Line(std::string_view(line).substr(0, runs * kRun.size()));
+  }
+  out.Line("<eor>");
+  ++stats.records;
+}
+
 }  // namespace
 
 std::optional<Shape> ParseShape(std::string_view name) {
@@ -578,6 +594,9 @@ LogStats WriteLog(Shape shape, std::uint64_t size, std::uint64_t seed, Output& o
       break;
     case Shape::kEmptyLines:
       WriteEmptyLines(pending, limit);
+      break;
+    case Shape::kLtRuns:
+      WriteLtRuns(pending, limit, stats);
       break;
   }
   pending.Flush();

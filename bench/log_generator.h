@@ -21,6 +21,7 @@ enum class Shape {
   kLongLine,    // records on one line of the given size, without a line end
   kNoEor,       // realistic record lines, but no "<eor>" after the header
   kEmptyLines,  // the header, then empty CR LF lines
+  kLtRuns,      // one record of "x<y " runs, no field in it
 };
 
 [[nodiscard]] std::optional<Shape> ParseShape(std::string_view name);

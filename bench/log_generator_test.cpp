@@ -92,7 +92,8 @@ TEST(LogGenerator, SameSeedGivesSameBytesOtherSeedOthers) {
     const Generated first = Generate(shape, 64 << 10, 3);
     const Generated again = Generate(shape, 64 << 10, 3);
     EXPECT_EQ(first.body, again.body);
-    if (shape != Shape::kEmptyLines && shape != Shape::kSpaceRuns) {
+    // These three are the same bytes whatever the seed.
+    if (shape != Shape::kEmptyLines && shape != Shape::kSpaceRuns && shape != Shape::kLtRuns) {
       EXPECT_NE(first.body, Generate(shape, 64 << 10, 4).body);
     }
   }
@@ -210,6 +211,14 @@ TEST(LogGenerator, PathologicalShapesHaveTheirOneFeature) {
     EXPECT_EQ(log.body.size(), std::size_t{2} << 20);
     EXPECT_EQ(SplitCrLf(log.body).size(), std::size_t{1} << 20);
     EXPECT_EQ(log.body.find_first_not_of("\r\n"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("lt-runs");
+    const Generated log = Generate(Shape::kLtRuns, 1 << 20);
+    EXPECT_EQ(Count(log.body, "<eor>"), 1u);
+    EXPECT_EQ(log.body.substr(log.body.size() - 7), "<eor>\r\n");
+    EXPECT_GT(Count(log.body, "x<y "), 250000u);
+    EXPECT_EQ(Count(log.body, "<"), Count(log.body, "x<y ") + 1);
   }
 }
 

@@ -26,7 +26,8 @@ std::string LongRecord(std::int64_t fields);
 // A record of `runs` "  <" runs: half in front of field tags, half inside one declared value.
 std::string SpaceRunsRecord(std::int64_t runs);
 
-// Runs step on every realistic record in turn, the record text set afresh each time.
+// Runs step on every realistic record in turn, the record made afresh from its text each time
+// (its tags read once, as the run reads them while gathering).
 template <class Step>
 void OverRealisticRecords(benchmark::State& state, Step step) {
   const std::vector<std::string>& records = RealisticRecords();
@@ -36,10 +37,10 @@ void OverRealisticRecords(benchmark::State& state, Step step) {
   for (auto _ : state) {
     const std::string& record = records[i];
     i = (i + 1) % records.size();
-    conversion.RecordText.assign(record);
+    conversion.RecordText = Record(record);
     bytes += static_cast<std::int64_t>(record.size());
     step(conversion);
-    benchmark::DoNotOptimize(conversion.RecordText.data());
+    benchmark::DoNotOptimize(conversion.RecordText.Text().data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

@@ -1,55 +1,45 @@
 // Cost of the record writer on realistic records, on long ones, and on records full of
 // "  <" runs, where a collapse that deletes one space at a time would grow with the square.
+// The output buffer hands its megabytes to a file that keeps nothing, as the run's buffer
+// hands them to the disk.
 #include <benchmark/benchmark.h>
 
 #include "bench/micro_records.h"
 #include "engine/record_writer.h"
-#include "engine/tag_scan.h"
-#include "engine/transforms.h"
 
 namespace qsomend::bench {
 namespace {
 
+class Discard final : public OutputFile {
+ public:
+  void Write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+  void Commit() override {}
+};
+
 void BM_WriteRecord(benchmark::State& state) {
-  std::string out;
-  OverRealisticRecords(state, [&](Conversion& c) {
-    WriteRecord(c.RecordText, out);
-    if (out.size() > (1 << 20)) out.clear();  // as the run's buffer is flushed
-  });
+  Discard file;
+  OutputBuffer out(&file);
+  OverRealisticRecords(state, [&](Conversion& c) { WriteRecord(c.RecordText, out); });
 }
 BENCHMARK(BM_WriteRecord);
 
-// Everything the run does to one complete record, in its order.
-void BM_WholeRecord(benchmark::State& state) {
-  std::string out;
-  OverRealisticRecords(state, [&](Conversion& c) {
-    if (ValuesAreSound(c.RecordText)) {
-      ProcessComment(c, BenchSettings());
-      ProcessNotes(c);
-      ProcessMode(c);
-    }
-    WriteRecord(c.RecordText, out);
-    if (out.size() > (1 << 20)) out.clear();
-  });
-}
-BENCHMARK(BM_WholeRecord);
-
+// Making the record from its text is timed too: BM_MakeRecordLong (micro_steps.cpp) is that
+// part alone for the long records.
 template <class Make>
 void WriteMade(benchmark::State& state, Make make) {
-  const std::string record = make(state.range(0));
-  std::string recordText = record;
-  std::string out;
+  const std::string text = make(state.range(0));
+  Discard file;
+  OutputBuffer out(&file);
+  Record record(text);
   // One call untimed, so the timed ones find their memory in place: first-touch page faults
   // on a fresh allocation cost more than the writing on some virtual machines.
-  WriteRecord(recordText, out);
+  WriteRecord(record, out);
   for (auto _ : state) {
-    recordText.assign(record);
-    out.clear();
-    WriteRecord(recordText, out);
-    benchmark::DoNotOptimize(out.data());
+    record = Record(text);
+    WriteRecord(record, out);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(record.size()));
-  state.SetComplexityN(static_cast<std::int64_t>(record.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetComplexityN(static_cast<std::int64_t>(text.size()));
 }
 
 void BM_WriteRecordLong(benchmark::State& state) {

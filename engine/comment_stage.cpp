@@ -1,62 +1,63 @@
 // The comment stage: reads the band, takes the comment out of the record, lets the frequency,
 // QSL manager and operator steps move what they recognise into fields of their own, and
 // writes what is left back, trimmed, as the record's last comment field.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
-namespace qsomend::steps {
+namespace qsomend {
+namespace {
 
-bool ReadBand(Conversion& conversion, RecordEditor& record) {
-  const std::int64_t p = record.FindTag("<band:");
-  if (p == 0) return false;
-  const auto band = record.ReadFieldLengthOneDigit("<band:", p);
-  if (!band) {
-    // The band in force stays.
-    LeaveAsItStands(conversion, record, "<band:", p);
-    return false;
+constexpr TagText kBandTag = "<band:";
+constexpr TagText kCommentTag = "<comment:";
+
+// BandText: the band value without its last character ("20M" gives "20").
+void ReadBand(Conversion& conversion) {
+  const Record& record = conversion.RecordText;
+  const std::int64_t p = record.FindTag(kBandTag);
+  if (p == 0) return;
+  if (const auto band = ReadUsableLength(conversion, p, kBandTag, LengthForm::kOneDigit)) {
+    conversion.BandText = record.FieldValue(p, kBandTag, {band->digits, band->length - 1});
   }
-  conversion.BandText = record.Read(p + 8, band->length - 1);
-  return true;
 }
 
-void ProcessComment(Conversion& conversion, RecordEditor& record, const OperatorSettings& settings,
-                    bool readBand) {
+}  // namespace
+
+void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
+  Record& record = conversion.RecordText;
   std::string& comment = conversion.CommentText;
   conversion.WorkText.clear();
-
-  if (readBand) (void)ReadBand(conversion, record);
+  ReadBand(conversion);
 
   comment.clear();
-  if (const std::int64_t p = record.FindTag("<comment:"); p != 0) {
-    // A field whose length cannot be used stays where it is, as if absent.
-    if (const auto length = record.ReadFieldLengthOneOrTwo("<comment:", p)) {
-      comment = record.FieldValue("<comment:", p, *length);
-      record.RemoveField("<comment:", p, *length);
+  // The comment as it came, kept only for a change report.
+  std::string before;
+  bool hadComment = false;
+  if (const std::int64_t p = record.FindTag(kCommentTag); p != 0) {
+    if (const auto length =
+            ReadUsableLength(conversion, p, kCommentTag, LengthForm::kOneOrTwoDigits)) {
+      comment = record.FieldValue(p, kCommentTag, *length);
+      hadComment = true;
+      if (conversion.NoteChanges) before = comment;
+      record.RemoveField(p, kCommentTag, *length);
       if (!comment.empty()) comment += ' ';
-      ExtractFrequency(conversion, record);
-    } else {
-      LeaveAsItStands(conversion, record, "<comment:", p);
+      ExtractFrequency(conversion);
     }
   }
 
-  ExtractQslManager(conversion, record);
+  ExtractQslManager(conversion);
   comment += ' ';
-  AddOperatorFields(conversion, record, settings);
+  AddOperatorFields(conversion, settings);
 
   if (const std::int64_t f = SearchNoCase("freq=", comment); f != 0) Delete(comment, f, 5);
-  const auto first = comment.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    comment.clear();
-  } else {
-    comment.erase(comment.find_last_not_of(' ') + 1);
-    comment.erase(0, first);
-  }
-
-  if (!comment.empty()) {
-    conversion.WorkText.swap(comment);
-    record.AppendNewField("comment", conversion.WorkText, comment);
+  comment = TrimSpaces(comment);
+  if (!comment.empty()) record.AppendField("comment", comment);
+  if (conversion.NoteChanges && hadComment) {
+    if (comment.empty() && !before.empty()) {
+      conversion.Note(Change::kCommentRemoved, before);
+    } else if (comment != before) {
+      conversion.Note(Change::kCommentRewritten, comment);
+    }
   }
 }
 
-}  // namespace qsomend::steps
+}  // namespace qsomend

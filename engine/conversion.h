@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/record.h"
+
 namespace qsomend {
 
 // What the operator step needs of the window or the command line, read-only.
@@ -39,22 +41,49 @@ struct RunCounts {
   std::vector<std::string> unusablePlaces;
 };
 
-// A field of the record being converted that a step left as it stood: its length could not
-// be used.
+// A field of the record being converted that a step left as it stood: its length could not be
+// used. Listed in the order the fields stood in the record.
 struct UnusableLength {
-  std::size_t at = 0;     // its "<", 0-based, in the record text as the record came
-  std::string_view name;  // band, comment, notes or mode
-  std::string length;     // the length as written, shown readably
+  std::size_t at = 0;       // its "<", 0-based, in the record text as the record came
+  std::int64_t line = 0;    // the source line its "<" stands on
+  std::string description;  // "comment length '5:S'"
+};
+
+// What a conversion did to one record, for the change report.
+enum class Change {
+  kFrequencyAdded,
+  kQslViaAdded,
+  kOperatorFromComment,
+  kDefaultOperator,
+  kNameFromNotes,
+  kQthFromNotes,
+  kModeChanged,
+  kCommentRewritten,
+  kCommentRemoved,
+  kCopiedUnconverted,
+  kLeftAsItStood,
+};
+
+struct RecordChange {
+  Change what;
+  std::string value;  // the value added, the new comment, the old mode, or why
 };
 
 class Conversion {
  public:
-  std::string RecordText;
+  Record RecordText;
   std::string BandText;
   std::string CommentText;
   std::string WorkText;
   RunCounts Counts;
   std::vector<UnusableLength> Unusable;  // of the record being converted
+  // The record's changes, noted only when asked for (a change report).
+  bool NoteChanges = false;
+  std::vector<RecordChange> Changes;
+
+  void Note(Change what, std::string_view value) {
+    if (NoteChanges) Changes.push_back({what, std::string(value)});
+  }
 };
 
 }  // namespace qsomend

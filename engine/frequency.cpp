@@ -5,9 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
 #include "engine/transforms.h"
 
 namespace qsomend {
@@ -79,8 +77,8 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 bool DigitAt(std::string_view text, std::int64_t position) {
-  const std::string_view c = Copy(text, position, 1);
-  return position >= 1 && !c.empty() && IsDigit(c[0]);
+  return position >= 1 && position <= static_cast<std::int64_t>(text.size()) &&
+         IsDigit(text[static_cast<std::size_t>(position - 1)]);
 }
 
 // Digits, one ".", digits, both sides non-empty.
@@ -96,7 +94,7 @@ bool IsPlainFrequency(std::string_view text) {
 // Deletes length characters at the first occurrence of piece that has no digit in front.
 void DeleteStandalone(std::string& comment, std::string_view piece) {
   std::int64_t at = Search(piece, comment);
-  while (at != 0 && DigitAt(comment, at - 1)) at = SearchFrom(piece, comment, at + 1);
+  while (at != 0 && DigitAt(comment, at - 1)) at = Search(piece, comment, at + 1);
   if (at != 0) Delete(comment, at, static_cast<std::int64_t>(piece.size()));
 }
 
@@ -185,11 +183,10 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) 
   }
 }
 
-namespace steps {
-
-void ExtractFrequency(Conversion& conversion, RecordEditor& record) {
+void ExtractFrequency(Conversion& conversion) {
   // A record that has a frequency gets no second one, and its comment keeps the text.
-  if (record.FindTag("<freq:") != 0) return;
+  static constexpr TagText kFrequencyTag = "<freq:";
+  if (conversion.RecordText.FindTag(kFrequencyTag) != 0) return;
   if (SearchNoCase("khz", conversion.CommentText) != 0) {
     TakeKhzForm(conversion);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {
@@ -198,12 +195,10 @@ void ExtractFrequency(Conversion& conversion, RecordEditor& record) {
     CheckFrequencyDigits(conversion);
     RemoveFrequencyFromComment(conversion, row->mhzDigits);
   }
-  if (!conversion.WorkText.empty()) {
-    const std::string frequency = conversion.WorkText;
-    record.AppendNewField("freq", frequency, conversion.WorkText);
-    ++conversion.Counts.frequency;
-  }
+  if (conversion.WorkText.empty()) return;
+  conversion.RecordText.AppendField("freq", conversion.WorkText);
+  ++conversion.Counts.frequency;
+  conversion.Note(Change::kFrequencyAdded, conversion.WorkText);
 }
 
-}  // namespace steps
 }  // namespace qsomend

@@ -2,66 +2,35 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qsomend {
 namespace {
 
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = '\x1a';
+constexpr char kBreaks[3] = {kLf, kCr, kCtrlZ};
 
-inline bool IsBreak(char c) {
-  return c == kCr || c == kLf || c == kCtrlZ;
-}
-
-// What may follow the Ctrl-Z that closes a file: line ends, blanks, NULs, more Ctrl-Z.
-inline bool IsTrailing(char c) {
+bool IsTrailing(char c) {
   return c == kCr || c == kLf || c == ' ' || c == '\t' || c == '\0' || c == kCtrlZ;
 }
 
 }  // namespace
 
-const char* FindLineBreak(const char* from, const char* to) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(kCr);
-  const __m128i lf = _mm_set1_epi8(kLf);
-  const __m128i sub = _mm_set1_epi8(kCtrlZ);
-  while (to - from >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                     _mm_cmpeq_epi8(block, sub));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
-    from += 16;
-  }
-#endif
-  while (from < to && !IsBreak(*from)) ++from;
-  return from;
-}
-
 LineReader::LineReader(InputFile& file, std::size_t chunkSize)
-    : file_(file), buffer_(chunkSize < 16 ? 16 : chunkSize) {}
+    : file_(file), chunkSize_(chunkSize < 16 ? 16 : chunkSize) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  begin_ = 0;
-  end_ = file_.Read(buffer_.data(), buffer_.size());
-  if (end_ == 0) eof_ = true;
-  return end_ != 0;
-}
-
-bool LineReader::ReadMore() {
-  if (eof_) return false;
+  // What is kept moves to the front; the buffer grows only when all of it is kept.
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
+    ordinaryEnd_ = ordinaryEnd_ > begin_ ? ordinaryEnd_ - begin_ : 0;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  // The places found before are forgotten: the bytes moved and more are coming.
+  known_[0] = known_[1] = known_[2] = false;
+  if (buffer_.size() - end_ < chunkSize_) buffer_.resize(end_ + chunkSize_);
   const std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
   if (got == 0) {
     eof_ = true;
@@ -71,20 +40,39 @@ bool LineReader::ReadMore() {
   return true;
 }
 
-bool LineReader::EndsInput(std::size_t at) {
-  // A look ahead that met other text already answers for every Ctrl-Z in front of that text:
-  // a long run of them is looked through once.
-  if (consumed_ + at < plainUntil_) return false;
-  std::size_t i = at + 1;
-  for (;;) {
-    for (; begin_ + i < end_; ++i) {
-      if (!IsTrailing(buffer_[begin_ + i])) {
-        plainUntil_ = consumed_ + i;
-        return false;
-      }
+bool LineReader::EndsInput(std::size_t offset) {
+  if (begin_ + offset < ordinaryEnd_) return false;
+  for (std::size_t i = begin_ + offset + 1;; ++i) {
+    // The bytes looked at stay in the buffer: they are read as ordinary text when more follows.
+    if (i == end_) {
+      const std::size_t kept = i - begin_;
+      if (!Fill()) return true;
+      i = begin_ + kept;
     }
-    if (!ReadMore()) return true;
+    if (!IsTrailing(buffer_[i])) {
+      // Every Ctrl-Z up to here is an ordinary byte: none is looked at twice.
+      ordinaryEnd_ = i;
+      return false;
+    }
   }
+}
+
+std::size_t LineReader::FindBreak(std::size_t from) {
+  const std::size_t start = begin_ + from;
+  std::size_t stop = end_;
+  // A place found stays good until the search passes it: a file with one kind of line end is
+  // not searched to the end of the buffer for the other kind at every line.
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!known_[k] || next_[k] < start) {
+      const void* hit = std::memchr(buffer_.data() + start, kBreaks[k], end_ - start);
+      next_[k] = hit == nullptr
+                     ? end_
+                     : static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data());
+      known_[k] = true;
+    }
+    stop = std::min(stop, next_[k]);
+  }
+  return stop - begin_;
 }
 
 bool LineReader::AtEnd() {
@@ -94,77 +82,52 @@ bool LineReader::AtEnd() {
   return stopped_;
 }
 
-std::string_view LineReader::ReadLine() {
+bool LineReader::ReadPiece(std::string_view& piece) {
+  lineEnded_ = false;
   lineEnd_ = {};
-  if (AtEnd()) return {};
-  carry_.clear();
-  bool carried = false;
-  std::size_t from = 0;  // bytes after begin_ already known to belong to the line
-  std::string_view line;
+  if (AtEnd()) return false;
+  std::size_t length = 0;  // of the piece, from begin_
   for (;;) {
-    const char* start = buffer_.data() + begin_;
-    const char* hit = FindLineBreak(start + from, buffer_.data() + end_);
-    auto length = static_cast<std::size_t>(hit - start);
-    if (begin_ + length < end_ && *hit == kCtrlZ) {
-      // Only the Ctrl-Z that closes the file ends the input; any other is part of the line.
-      const bool ends = EndsInput(length);  // may move the buffer's bytes
-      if (!ends) {
-        from = length + 1;
-        continue;
-      }
-      start = buffer_.data() + begin_;
-      hit = start + length;
-    }
+    length = FindBreak(length);
     if (begin_ + length == end_) {
-      // The line goes on in the next chunk.
-      carry_.append(start, length);
-      carried = true;
-      consumed_ += length;
-      begin_ = end_;
-      from = 0;
-      if (!Fill()) {
-        return carry_;
-      }
-      continue;
+      // The line goes on past what is read: hand over what there is.
+      piece = std::string_view(buffer_.data() + begin_, length);
+      begin_ += length;
+      return true;
     }
-    if (carried) {
-      carry_.append(start, length);
-      line = carry_;
-    } else {
-      line = std::string_view(start, length);
-    }
-    begin_ += length;
-    consumed_ += length;
-    if (*hit == kCtrlZ) {
+    if (buffer_[begin_ + length] != kCtrlZ) break;
+    if (EndsInput(length)) {
+      piece = std::string_view(buffer_.data() + begin_, length);
+      begin_ += length;
       stopped_ = true;
-      return line;
+      lineEnded_ = true;
+      return true;
     }
-    ++begin_;
-    ++consumed_;
-    if (*hit == kLf) {
-      lineEnd_ = "\n";
-      return line;
-    }
-    // A CR; an LF right after it belongs to the same line end, also across chunks.
-    if (begin_ == end_) {
-      if (!carried) {
-        carry_.assign(line);
-        line = carry_;
-      }
-      if (!Fill()) {
-        lineEnd_ = "\r";
-        return line;
-      }
-    }
-    if (buffer_[begin_] == kLf) {
-      ++begin_;
-      ++consumed_;
-      lineEnd_ = "\r\n";
-    } else {
-      lineEnd_ = "\r";
-    }
-    return line;
+    ++length;
   }
+  // Whether an LF follows a CR may be in the next read.
+  if (buffer_[begin_ + length] == kCr && begin_ + length + 1 == end_) (void)Fill();
+  piece = std::string_view(buffer_.data() + begin_, length);
+  const std::size_t at = begin_ + length;
+  if (buffer_[at] == kCr && at + 1 < end_ && buffer_[at + 1] == kLf) {
+    lineEnd_ = "\r\n";
+    begin_ = at + 2;
+  } else {
+    lineEnd_ = buffer_[at] == kCr ? "\r" : "\n";
+    begin_ = at + 1;
+  }
+  lineEnded_ = true;
+  return true;
+}
+
+std::string LineReader::ReadLine() {
+  std::string line;
+  std::string_view piece;
+  while (ReadPiece(piece)) {
+    line.append(piece);
+    if (lineEnded_) break;
+  }
+  return line;
 }
 
 }  // namespace qsomend

@@ -1,8 +1,9 @@
 // Text-file lines as the logs and the settings file are read: a line ends at CR, at LF or at
-// CR LF; reading at the end yields an empty line. A Ctrl-Z (26) ends the input only as the DOS
-// end-of-file mark, where nothing but CR, LF, space, tab, NUL and more Ctrl-Z follows it up to
-// the physical end; anywhere else it is an ordinary byte of its line.
-// Each line comes with the bytes that ended it, so a caller can keep them where they matter.
+// CR LF. A Ctrl-Z (26) followed by nothing but CR, LF, space, tab, NUL and more Ctrl-Z ends
+// the input, as the DOS end-of-file mark it is; anywhere else it is an ordinary byte.
+//
+// A line comes in pieces, as far as it has been read, so that a line of any length costs no
+// more memory than the buffer; each piece comes with whether it ends its line and how.
 #pragma once
 
 #include <cstdint>
@@ -16,39 +17,43 @@ namespace qsomend {
 
 class LineReader {
  public:
-  explicit LineReader(InputFile& file, std::size_t chunkSize = 1 << 18);
+  explicit LineReader(InputFile& file, std::size_t chunkSize = std::size_t{1} << 16);
 
-  // The next line without its end; valid until the next call. At the end: an empty line.
-  [[nodiscard]] std::string_view ReadLine();
-  // The bytes that ended the line just read: "\r\n", "\r", "\n", or empty at the end.
+  // The next piece of the current line, up to its end or to the end of what is read so far;
+  // valid until the next call. False at the end of the input.
+  [[nodiscard]] bool ReadPiece(std::string_view& piece);
+  // Whether the piece just read ends its line, and the bytes that ended it: "\r\n", "\r" or
+  // "\n", or empty when the input ended the line.
+  [[nodiscard]] bool LineEnded() const { return lineEnded_; }
   [[nodiscard]] std::string_view LineEnd() const { return lineEnd_; }
-  // No character left, or the next one is the Ctrl-Z that ends the input. May refill the
-  // buffer: a line returned before is no longer valid afterwards.
+  // No character is left before the end of the input.
   [[nodiscard]] bool AtEnd();
-  // Bytes consumed so far (lines and their ends): the offset of the next byte.
-  [[nodiscard]] std::uint64_t Consumed() const { return consumed_; }
+
+  // A whole line without its end, for short texts (the settings file). At the end: empty.
+  [[nodiscard]] std::string ReadLine();
 
  private:
-  bool Fill();  // false at the physical end
-  // Reads more behind the bytes from begin_ on, keeping them; false at the physical end.
-  bool ReadMore();
-  // Whether the Ctrl-Z at begin_ + at ends the input. A pipe cannot be read twice, so what the
-  // look ahead reads stays in the buffer; it is no more than that text becomes anyway.
-  bool EndsInput(std::size_t at);
+  // Reads more after what is kept from begin_ on; false at the physical end.
+  bool Fill();
+  // Offset from begin_ of the first CR, LF or Ctrl-Z at or after from; the end when none.
+  [[nodiscard]] std::size_t FindBreak(std::size_t from);
+  // Whether the Ctrl-Z at begin_ + offset ends the input (reading ahead as far as needed).
+  bool EndsInput(std::size_t offset);
 
   InputFile& file_;
+  std::size_t chunkSize_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
-  bool stopped_ = false;          // the Ctrl-Z that ends the input was met
-  std::uint64_t plainUntil_ = 0;  // every Ctrl-Z in front of this offset is an ordinary byte
-  std::string carry_;
+  bool stopped_ = false;         // the end-of-file mark was met
+  std::size_t ordinaryEnd_ = 0;  // a Ctrl-Z in front of this place is an ordinary byte
+  // Where the next LF, CR and Ctrl-Z stand at or after the last search (end_: none), while
+  // known; more bytes make them unknown.
+  std::size_t next_[3] = {};
+  bool known_[3] = {};
+  bool lineEnded_ = false;
   std::string_view lineEnd_;
-  std::uint64_t consumed_ = 0;
 };
-
-// Returns a pointer to the first CR, LF or Ctrl-Z in [from, to), or to.
-[[nodiscard]] const char* FindLineBreak(const char* from, const char* to);
 
 }  // namespace qsomend

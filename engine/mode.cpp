@@ -1,24 +1,38 @@
-// Mode normalization: DX4WIN's PSK and PSK3 become the standard mode PSK31.
-#include "engine/record_text.h"
+// Mode normalization: DX4WIN's PSK and PSK3 become the standard mode PSK31 (in ADIF 3's own
+// form, if asked for, mode PSK with submode PSK31).
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
-namespace qsomend::steps {
+namespace qsomend {
 
-void ProcessMode(Conversion& conversion, RecordEditor& record) {
-  const std::int64_t p = record.FindTag("<mode:");
+void ProcessMode(Conversion& conversion, ModeForm form) {
+  constexpr TagText kModeTag = "<mode:";
+  Record& record = conversion.RecordText;
+  const std::int64_t p = record.FindTag(kModeTag);
   if (p == 0) return;
-  const auto length = record.ReadFieldLengthOneDigit("<mode:", p);
-  if (!length) {
-    LeaveAsItStands(conversion, record, "<mode:", p);
-    return;
-  }
-  const std::string_view value = record.Read(p + 8, length->length);
+  const auto length = ReadUsableLength(conversion, p, kModeTag, LengthForm::kOneDigit);
+  if (!length) return;
+  const std::string_view value = record.FieldValue(p, kModeTag, *length);
   if (!EqualsNoCase(value, "psk") && !EqualsNoCase(value, "psk3")) return;
-  record.RemoveField("<mode:", p, *length);
-  // Unlike an appended field, no space is put in front of "<eor>".
-  record.Insert("<mode:5>PSK31 ", record.FindTag("<eor>"));
+  const std::string old = conversion.NoteChanges ? std::string(value) : std::string();
+  record.RemoveField(p, kModeTag, *length);
+  // Unlike an appended field, no space is put in front of "<eor>". In ADIF 3, PSK31 is a
+  // submode of PSK; a record that has a submode keeps it alone.
+  std::string_view mode = "<mode:5>PSK31 ";
+  std::string_view change = " -> PSK31";
+  if (form == ModeForm::kAdif3) {
+    static constexpr TagText kSubmodeTag = "<submode:";
+    if (record.FindTag(kSubmodeTag) != 0) {
+      mode = "<mode:3>PSK ";
+      change = " -> PSK (the record's SUBMODE kept)";
+    } else {
+      mode = "<mode:3>PSK <submode:5>PSK31 ";
+      change = " -> PSK with SUBMODE PSK31";
+    }
+  }
+  record.Insert(mode, record.EndTag());
   ++conversion.Counts.modes;
+  conversion.Note(Change::kModeChanged, old + std::string(change));
 }
 
-}  // namespace qsomend::steps
+}  // namespace qsomend

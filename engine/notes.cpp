@@ -1,29 +1,27 @@
 // Notes split: DX4WIN's notes field holds the name and the QTH of the station worked.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
-namespace qsomend::steps {
+namespace qsomend {
 
-void ProcessNotes(Conversion& conversion, RecordEditor& record) {
-  const std::int64_t p = record.FindTag("<notes:");
+void ProcessNotes(Conversion& conversion) {
+  constexpr TagText kNotesTag = "<notes:";
+  Record& record = conversion.RecordText;
+  const std::int64_t p = record.FindTag(kNotesTag);
   if (p == 0) return;
   // A record that has a name or a QTH keeps its notes as they stand.
-  if (record.FindTag("<name:") != 0 || record.FindTag("<qth:") != 0) return;
-  const auto length = record.ReadFieldLengthOneOrTwo("<notes:", p);
-  if (!length) {
-    LeaveAsItStands(conversion, record, "<notes:", p);
-    return;
-  }
-  // Kept apart from the record, which the removal below changes; reused, so that long notes
-  // cost no allocation per record.
-  thread_local std::string value;
-  value.assign(record.FieldValue("<notes:", p, *length));
+  static constexpr TagText kNameTag = "<name:";
+  static constexpr TagText kQthTag = "<qth:";
+  if (record.FindTag(kNameTag) != 0 || record.FindTag(kQthTag) != 0) return;
+  const auto length = ReadUsableLength(conversion, p, kNotesTag, LengthForm::kOneOrTwoDigits);
+  if (!length) return;
+  // Kept apart from the record, which the removal below changes.
+  const std::string value(record.FieldValue(p, kNotesTag, *length));
 
   // The separator is chosen by kind: a comma anywhere wins over "|", which wins over a space.
-  std::string_view name = value;
-  std::string_view qth;
   const std::string_view whole = value;
+  std::string_view name = whole;
+  std::string_view qth;
   const char separator = whole.find(',') != std::string_view::npos   ? ','
                          : whole.find('|') != std::string_view::npos ? '|'
                                                                      : ' ';
@@ -36,15 +34,17 @@ void ProcessNotes(Conversion& conversion, RecordEditor& record) {
     }
   }
 
-  record.RemoveField("<notes:", p, *length);
+  record.RemoveField(p, kNotesTag, *length);
   if (!name.empty()) {
-    record.AppendNewField("name", name, conversion.WorkText);
+    record.AppendField("name", name);
     ++conversion.Counts.names;
+    conversion.Note(Change::kNameFromNotes, name);
   }
   if (!qth.empty()) {
-    record.AppendNewField("qth", qth, conversion.WorkText);
+    record.AppendField("qth", qth);
     ++conversion.Counts.qths;
+    conversion.Note(Change::kQthFromNotes, qth);
   }
 }
 
-}  // namespace qsomend::steps
+}  // namespace qsomend

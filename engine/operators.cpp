@@ -1,32 +1,31 @@
 // Operator fields: calls of the operator list found in the comment become operator fields;
 // a record left without any operator field gets the default operator when asked for. A record
 // that already names its operator is left alone.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
 namespace qsomend {
 namespace {
 
-void AddOperator(Conversion& conversion, RecordEditor& record, std::string_view call) {
-  record.AppendNewField("operator", call, conversion.WorkText);
+void AddOperator(Conversion& conversion, std::string_view call, Change how) {
+  conversion.RecordText.AppendField("operator", call);
   ++conversion.Counts.operators;
+  conversion.Note(how, call);
 }
 
 }  // namespace
 
-namespace steps {
-
-void AddOperatorFields(Conversion& conversion, RecordEditor& record,
-                       const OperatorSettings& settings) {
+void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings) {
   if (!settings.UseOperatorField) return;
-  // A record that brought an operator keeps it alone: no call is taken from the comment and
-  // no default is added.
-  if (record.FindTag("<operator:") != 0) return;
+  // A record that brought an operator keeps it alone: no call is taken from the comment and no
+  // default is added.
+  static constexpr TagText kOperatorTag = "<operator:";
+  if (conversion.RecordText.FindTag(kOperatorTag) != 0) return;
   std::string& comment = conversion.CommentText;
 
   if (comment == " ") {
-    if (settings.UseDefaultOperator) AddOperator(conversion, record, settings.DefaultOperator);
+    if (settings.UseDefaultOperator)
+      AddOperator(conversion, settings.DefaultOperator, Change::kDefaultOperator);
     return;
   }
 
@@ -38,12 +37,14 @@ void AddOperatorFields(Conversion& conversion, RecordEditor& record,
     if (next != " " && next != "," && next != "|") continue;
     if (settings.UseDefaultOperator && call == settings.DefaultOperator) continue;
     Delete(comment, at, static_cast<std::int64_t>(call.size()));
-    AddOperator(conversion, record, call);
+    AddOperator(conversion, call, Change::kOperatorFromComment);
   }
 
-  if (record.FindTag("<operator") != 0) return;
-  if (settings.UseDefaultOperator) AddOperator(conversion, record, settings.DefaultOperator);
+  // Any field whose name begins so, as a record may bring one.
+  static constexpr TagText kAnyOperatorTag = "<operator";
+  if (conversion.RecordText.FindTag(kAnyOperatorTag) != 0) return;
+  if (settings.UseDefaultOperator)
+    AddOperator(conversion, settings.DefaultOperator, Change::kDefaultOperator);
 }
 
-}  // namespace steps
 }  // namespace qsomend

@@ -1,7 +1,6 @@
 // QSL manager extraction: the call after "v." or "via " in the comment becomes a QSL-via field.
-#include "engine/record_text.h"
 #include "engine/text.h"
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
 namespace qsomend {
 namespace {
@@ -31,13 +30,12 @@ void DeleteQslWord(std::string& comment) {
 
 }  // namespace
 
-namespace steps {
-
-void ExtractQslManager(Conversion& conversion, RecordEditor& record) {
+void ExtractQslManager(Conversion& conversion) {
   std::string& comment = conversion.CommentText;
   if (comment.empty()) return;
   // A record that has a QSL manager gets no second one, and its comment keeps the text.
-  if (record.FindTag("<qsl_via:") != 0) return;
+  static constexpr TagText kQslViaTag = "<qsl_via:";
+  if (conversion.RecordText.FindTag(kQslViaTag) != 0) return;
 
   // "v." wins wherever it stands, even when it yields no call.
   std::int64_t p = SearchNoCase("v.", comment);
@@ -58,12 +56,12 @@ void ExtractQslManager(Conversion& conversion, RecordEditor& record) {
   }
   if (!IsAcceptableCall(call)) return;
 
-  const std::string field = FieldText("qsl_via", call);
+  // Added before the call leaves the comment, where it is read from.
+  conversion.RecordText.AppendField("qsl_via", call);
+  ++conversion.Counts.qslVia;
+  conversion.Note(Change::kQslViaAdded, call);
   Delete(comment, p, m + static_cast<std::int64_t>(call.size()));
   DeleteQslWord(comment);
-  record.AppendField(field);
-  ++conversion.Counts.qslVia;
 }
 
-}  // namespace steps
 }  // namespace qsomend

@@ -7,15 +7,52 @@
 // written byte for byte.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "engine/tag_index.h"
+#include "engine/file_system.h"
+#include "engine/record.h"
 
 namespace qsomend {
 
-// Appends the four lines, each ending in CR LF, to out and empties recordText.
-void WriteRecord(std::string& recordText, std::string& out);
-// The same for a record text whose index is at hand; the text is left as it is.
-void WriteRecord(std::string_view recordText, const TagIndex& index, std::string& out);
+// The output's bytes on their way to the file, handed over a megabyte at a time, so that
+// neither a large log nor a large record is ever held whole.
+class OutputBuffer {
+ public:
+  // Without a file the bytes stay here (for tests and callers that want them); held, they stay
+  // until Release.
+  explicit OutputBuffer(OutputFile* file = nullptr, bool held = false);
+  void Release() { held_ = false; }
+  void Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (bytes.size() <= capacity_ - size_) {
+      std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+      size_ += bytes.size();
+    } else {
+      Spill(bytes);
+    }
+  }
+  // bytes followed by CR LF.
+  void AppendLine(std::string_view bytes);
+  // Hands what is gathered to the file.
+  void Flush();
+  [[nodiscard]] std::string_view Bytes() const { return {data_.get(), size_}; }
+
+ private:
+  // Makes room for bytes, or hands them over directly when they are many.
+  void Spill(std::string_view bytes);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  OutputFile* file_;
+  bool held_;
+};
+
+// Appends the record's four lines, each ending in CR LF, and empties it.
+void WriteRecord(Record& recordText, OutputBuffer& out);
 
 }  // namespace qsomend

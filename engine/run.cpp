@@ -1,198 +1,256 @@
 // The conversion run: checks, header copy, record loop, atomic replacement of the output.
 //
-// Records are gathered from the source's lines: each line is added after one space (or,
-// inside a value still owed bytes, after its own line-end bytes), and a record text ends at
-// its first "<eor>". Gathered records are converted by RecordWorkers, on other cores where
-// the machine has them. Memory stays bounded by the largest record, never by the file; only
-// a header bound for a stream is held whole until it ends.
+// Records are gathered from the source's lines: each line is added after one space (or, inside
+// a value still owed bytes, after its own line-end bytes), and a record text ends at its first
+// "<eor>" and what follows it on that line up to the next "<". Lines arrive in pieces, so
+// memory follows the largest record, never a long line or the file.
 #include "engine/run.h"
 
-#include <thread>
+#include <algorithm>
 
 #include "engine/error.h"
 #include "engine/line_reader.h"
-#include "engine/record_workers.h"
 #include "engine/record_writer.h"
 #include "engine/source_scan.h"
-#include "engine/tag_index.h"
-#include "engine/tag_scan.h"
 #include "engine/text.h"
+#include "engine/transforms.h"
 
 namespace qsomend {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::size_t kFlushSize = 1 << 20;
-constexpr std::uint64_t kProgressStep = 1 << 16;
+constexpr std::string_view kHeaderEnd = "<eoh>";
+constexpr std::string_view kEndTag = "<eor>";
+constexpr std::int64_t kProgressEvery = 4096;  // lines
 
-std::size_t FindNoCase(std::string_view text, std::string_view lowerPattern) {
-  const std::int64_t found = SearchNoCase(lowerPattern, text);
-  return found == 0 ? std::string_view::npos : static_cast<std::size_t>(found - 1);
+// Where the first tag (lower case) ends in before + piece, counted from the start of piece;
+// npos when it is not there. before is what precedes piece on its line (only its last bytes
+// matter): a tag can be cut apart by the pieces a line comes in.
+std::size_t EndOfFirst(std::string_view tag, std::string_view before, std::string_view piece) {
+  before = before.substr(before.size() - std::min(before.size(), tag.size() - 1));
+  if (before.find('<') == std::string_view::npos) before = {};
+  for (std::size_t k = before.size(); k > 0; --k) {
+    if (StartsWithNoCase(before, before.size() - k, tag.substr(0, k)) &&
+        StartsWithNoCase(piece, 0, tag.substr(k))) {
+      return tag.size() - k;
+    }
+  }
+  const std::int64_t at = SearchNoCase(tag, piece);
+  return at == 0 ? std::string_view::npos : static_cast<std::size_t>(at - 1) + tag.size();
 }
+
+// What a dry run writes to: nowhere.
+class NoOutput final : public OutputFile {
+ public:
+  void Write(std::string_view) override {}
+  void Commit() override {}
+};
 
 class Run {
  public:
-  Run(Conversion& conversion, const OperatorSettings& settings, OutputFile& output,
-      ProgressSink& progress, unsigned workers, std::size_t batchBytes)
+  Run(Conversion& conversion, const OperatorSettings& settings, const RunRequest& request,
+      LineReader& reader, OutputBuffer& out, ProgressSink& progress)
       : conversion_(conversion),
-        output_(output),
-        progress_(progress),
-        holdHeader_(!output.Replaceable()),
-        batchBytes_(batchBytes),
-        workers_(settings, workers, batchBytes, conversion.BandText),
-        write_([this](std::string_view bytes) {
-          Finish();
-          output_.Write(bytes);
-        }) {
-    buffer_.reserve(kFlushSize + (1 << 16));
+        settings_(settings),
+        request_(request),
+        reader_(reader),
+        out_(out),
+        progress_(progress) {
+    conversion_.NoteChanges = request.changes != nullptr;
+    conversion_.Changes.clear();
   }
 
-  // False when the source ends before its header does: nothing has reached the output then.
-  bool CopyHeader(LineReader& reader) {
-    for (;;) {
-      const std::string_view line = reader.ReadLine();
-      ++line_;
-      const std::size_t end = FindNoCase(line, "<eoh>");
+  // Copies the header lines up to the one that holds "<eoh>"; its text in front of the tag,
+  // and after it up to the first "<", ends the header, and the records begin at that "<".
+  // False when the input ends before any "<eoh>".
+  bool CopyHeader() {
+    std::string held;  // the end of the current line, held back: "<eoh>" may be cut apart
+    std::string_view piece;
+    while (reader_.ReadPiece(piece)) {
+      if (atLineStart_) ++line_;
+      atLineStart_ = reader_.LineEnded();
+      const std::size_t end = EndOfFirst(kHeaderEnd, held, piece);
       if (end == std::string_view::npos) {
-        Put(line);
-        if (reader.AtEnd()) return false;
+        held.append(piece);
+        if (atLineStart_) {
+          out_.AppendLine(held);
+          held.clear();
+        } else if (held.size() >= kHeaderEnd.size()) {
+          // Only the last bytes can still be the start of the tag.
+          const std::size_t keep = kHeaderEnd.size() - 1;
+          out_.Append(std::string_view(held).substr(0, held.size() - keep));
+          held.erase(0, held.size() - keep);
+        }
         continue;
       }
-      std::string rest(line.substr(0, end));
-      const std::string_view after = line.substr(end + 5);
-      // A record that starts on the header-end line belongs to the records, not the header.
-      const std::size_t lt = after.find('<');
-      rest.append(after.substr(0, lt));
-      Put(rest);
-      Put(kConverterLine);
-      Put("<eoh>");
-      holdHeader_ = false;
-      conversion_.RecordText.clear();
-      if (lt != std::string_view::npos) Feed(after.substr(lt), reader.LineEnd());
+      // held + piece up to the tag stays in the header; so does what follows it up to a "<".
+      if (end >= kHeaderEnd.size()) {
+        out_.Append(held);
+        out_.Append(piece.substr(0, end - kHeaderEnd.size()));
+      } else {
+        out_.Append(std::string_view(held).substr(0, held.size() - (kHeaderEnd.size() - end)));
+      }
+      piece.remove_prefix(end);
+      for (;;) {
+        const std::size_t lt = piece.find('<');
+        out_.Append(piece.substr(0, lt));
+        if (lt != std::string_view::npos) {
+          EndHeader();
+          Take(piece.substr(lt));
+          break;
+        }
+        if (reader_.LineEnded() || !reader_.ReadPiece(piece)) {
+          EndHeader();
+          break;
+        }
+      }
+      if (reader_.LineEnded()) LineEnded();
       return true;
     }
+    return false;
   }
 
-  void RecordLoop(LineReader& reader) {
+  void RecordLoop() {
     progress_.SetVisible(true);
-    std::int64_t lines = 0;
-    std::uint64_t reported = 0;
-    // Nothing is read past the end, also when the header-end line was the last: a record cut
-    // off there is copied as any other.
-    while (!reader.AtEnd()) {
-      const std::string_view line = reader.ReadLine();
-      ++lines;
-      ++line_;
-      if (reader.Consumed() - reported >= kProgressStep) {
-        reported = reader.Consumed();
-        progress_.SetPosition(lines);
+    std::string_view piece;
+    while (reader_.ReadPiece(piece)) {
+      if (atLineStart_) {
+        ++line_;
+        if (++loopLines_ % kProgressEvery == 0) progress_.SetPosition(loopLines_);
       }
-      Feed(line, reader.LineEnd());
+      atLineStart_ = false;
+      Take(piece);
+      if (reader_.LineEnded()) LineEnded();
     }
-    progress_.SetPosition(lines);
-    workers_.Collect(write_, conversion_.Counts, true);
-    conversion_.BandText = workers_.Band();
+    progress_.SetPosition(loopLines_);
 
-    // A last record cut short keeps its text when it holds a field at all.
-    std::string& record = conversion_.RecordText;
-    if (record.find('<') != std::string::npos) {
+    Record& record = conversion_.RecordText;
+    if (closing_) {
+      EndRecord();
+    } else if (record.Text().find('<') != std::string::npos) {
+      // A last record cut short keeps its text when it holds a field at all.
       conversion_.Counts.unterminatedCopied = true;
+      record.Finish();
+      conversion_.Note(Change::kCopiedUnconverted, "the last record has no <eor>");
       Write();
     }
-    record.clear();
+    record.Clear();
   }
-
-  void Finish() {
-    if (!buffer_.empty()) output_.Write(buffer_);
-    buffer_.clear();
-  }
-
-  [[nodiscard]] const std::string& Band() const { return workers_.Band(); }
 
  private:
-  void Put(std::string_view line) {
-    buffer_.append(line);
-    buffer_.append(kCrLf);
-    if (buffer_.size() >= kFlushSize && !holdHeader_) Finish();
+  void EndHeader() {
+    out_.AppendLine({});
+    out_.AppendLine(kConverterLine);
+    out_.AppendLine(kHeaderEnd);
+    out_.Release();
   }
 
-  // Adds one source line (or the part of one that starts a record) to the record text and
-  // converts every record that ends on it.
-  void Feed(std::string_view line, std::string_view lineEnd) {
-    std::string& record = conversion_.RecordText;
-    std::size_t from = 0;
+  // A piece of the current line.
+  void Take(std::string_view piece) {
+    Record& record = conversion_.RecordText;
     for (;;) {
-      if (record.empty()) {
-        record += ' ';
-        index_.Reset();
-        firstLine_ = line_;
-        lineStarts_.clear();
-      } else {
-        index_.Extend(record);
-        // A line break inside a declared value is part of the value.
-        if (index_.InsideValue() && !previousEnd_.empty()) {
-          record += previousEnd_;
-        } else {
-          record += ' ';
-        }
-        // A field left as it stood is named by the line its "<" stands on: only lines that
-        // hold a "<" need noting, which keeps a record of many empty lines small.
-        if (line.find('<') != std::string_view::npos) lineStarts_.push_back({record.size(), line_});
+      if (record.Empty() || startLine_) {
+        record.StartLine(previousEnd_, line_);
+        lineStart_ = record.Text().size();
+        startLine_ = false;
       }
-      const std::size_t eor = FindEndTag(line, from);
-      if (eor == std::string_view::npos) {
-        record.append(line.substr(from));
-        break;
+      if (closing_) {
+        // The rest of the line up to the next "<" belongs to the record; that "<" starts the
+        // next one.
+        const std::size_t lt = piece.find('<');
+        record.Append(piece.substr(0, lt));
+        if (lt == std::string_view::npos) return;
+        EndRecord();
+        piece.remove_prefix(lt);
+        continue;
       }
-      // A record text ends at its first "<eor>"; a "<" after it starts the next record.
-      const std::size_t next = line.find('<', eor + 5);
-      const std::size_t end = record.size() + (eor - from);
-      record.append(line.substr(from, next == std::string_view::npos ? next : next - from));
-      Convert(end);
-      if (next == std::string_view::npos) break;
-      from = next;
+      const std::size_t before = record.Text().size();
+      record.Append(piece);
+      std::size_t end = record.EndAt();
+      if (record.LtInValues()) {
+        // The first "<eor>" of the line counts, also one that a value holds.
+        const std::size_t from = std::max(lineStart_, before - std::min<std::size_t>(before, 4));
+        const std::int64_t at = SearchNoCase(kEndTag, std::string_view(record.Text()).substr(from));
+        end = at == 0 ? std::string::npos : from + static_cast<std::size_t>(at - 1);
+      }
+      if (end == std::string::npos) return;
+      closing_ = true;
+      const std::size_t lt = record.Text().find('<', end + kEndTag.size());
+      if (lt == std::string::npos) return;
+      carry_.assign(record.Text(), lt);
+      record.Truncate(lt);
+      EndRecord();
+      piece = carry_;
     }
-    previousEnd_ = lineEnd;
   }
 
-  void Convert(std::size_t end) {
-    // A record larger than a batch is not copied around: it is converted here, in its turn.
-    const RecordLines lines{firstLine_, lineStarts_.data(), lineStarts_.size()};
-    if (conversion_.RecordText.size() >= batchBytes_) {
-      workers_.ConvertAlone(conversion_.RecordText, end, index_, lines, write_, conversion_.Counts);
-      conversion_.RecordText.clear();
-      return;
+  void LineEnded() {
+    if (closing_) EndRecord();
+    previousEnd_ = reader_.LineEnd();
+    startLine_ = true;
+    atLineStart_ = true;
+  }
+
+  void EndRecord() {
+    closing_ = false;
+    Record& record = conversion_.RecordText;
+    record.Finish();
+    if (record.Sound()) {
+      ProcessComment(conversion_, settings_);
+      ProcessNotes(conversion_);
+      ProcessMode(conversion_, request_.modes);
+      ListUnusable();
+    } else {
+      ++conversion_.Counts.passedThrough;
+      conversion_.Note(Change::kCopiedUnconverted, "a declared length runs past the record");
     }
-    const bool closed = workers_.Add(conversion_.RecordText, end, index_, lines);
-    conversion_.RecordText.clear();
-    if (closed) workers_.Collect(write_, conversion_.Counts, false);
+    Write();
+  }
+
+  // The places of the fields left as they stood, in the order they stand in the record.
+  void ListUnusable() {
+    std::vector<UnusableLength>& unusable = conversion_.Unusable;
+    if (unusable.empty()) return;
+    std::stable_sort(unusable.begin(), unusable.end(),
+                     [](const UnusableLength& a, const UnusableLength& b) { return a.at < b.at; });
+    std::vector<std::string>& places = conversion_.Counts.unusablePlaces;
+    for (const UnusableLength& field : unusable) {
+      if (places.size() < kListedPlaces) {
+        places.push_back("line " + std::to_string(field.line) + ": " + field.description);
+      }
+      conversion_.Note(Change::kLeftAsItStood, field.description);
+    }
+    unusable.clear();
   }
 
   void Write() {
-    // The index followed the text as it was gathered: finish it rather than scan it again.
-    index_.Finish(conversion_.RecordText);
-    WriteRecord(conversion_.RecordText, index_, buffer_);
-    conversion_.RecordText.clear();
+    Record& record = conversion_.RecordText;
+    if (request_.changes != nullptr && !conversion_.Changes.empty()) {
+      static constexpr TagText kCall = "<call:";
+      static constexpr TagText kQsoDate = "<qso_date:";
+      static constexpr TagText kTimeOn = "<time_on:";
+      request_.changes->RecordChanged({record.FirstLine(), record.ValueOf(kCall),
+                                       record.ValueOf(kQsoDate), record.ValueOf(kTimeOn),
+                                       conversion_.Changes});
+      conversion_.Changes.clear();
+    }
+    WriteRecord(record, out_);
     ++conversion_.Counts.records;
-    if (buffer_.size() >= kFlushSize) Finish();
   }
 
   Conversion& conversion_;
-  OutputFile& output_;
+  const OperatorSettings& settings_;
+  const RunRequest& request_;
+  LineReader& reader_;
+  OutputBuffer& out_;
   ProgressSink& progress_;
-  // A stream cannot take back what it was given: a source without a header end must reach it
-  // with nothing.
-  bool holdHeader_;
-  std::size_t batchBytes_;
-  RecordWorkers workers_;
-  std::function<void(std::string_view)> write_;
-  std::string buffer_;
-  TagIndex index_;                // follows the record being gathered
-  std::string_view previousEnd_;  // always one of the reader's static line ends
-  std::uint64_t line_ = 0;        // source lines read so far
-  // The lines the record being gathered came from.
-  std::uint64_t firstLine_ = 0;
-  std::vector<LineStart> lineStarts_;
+  std::int64_t line_ = 0;         // source lines begun, the header's included
+  std::int64_t loopLines_ = 0;    // lines the record loop has begun
+  bool atLineStart_ = true;       // the next piece begins a line
+  bool startLine_ = false;        // the record text takes a line break before the next piece
+  std::string_view previousEnd_;  // the bytes that ended the line before
+  std::size_t lineStart_ = 0;     // where the current line's bytes begin in the record text
+  bool closing_ = false;          // the record's "<eor>" is in: the rest of its line follows
+  std::string carry_;             // what follows a record on its line, for the next
 };
 
 }  // namespace
@@ -250,37 +308,30 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   progress.SetMaximum(lines);
 
   conversion.Counts = {};
+  conversion.Unusable.clear();
   // As cp does: the source's permission bits, under the umask. The output is not forced to
   // the disk: it can always be made again from the source, which is never written, and
   // waiting for the disk would double the time of a large conversion.
-  const auto output = files.CreateOutput(result.outputPath, {sourceFile.mode, false});
+  const std::unique_ptr<OutputFile> output =
+      request.dryRun ? std::make_unique<NoOutput>()
+                     : files.CreateOutput(result.outputPath, {sourceFile.mode, false});
   try {
     {
       LineReader reader(*input);
-      const unsigned cores = std::thread::hardware_concurrency();
-      // The reading thread converts batches too whenever it is ahead: one worker fewer than
-      // cores keeps every core busy without threads taking turns on one.
-      const unsigned workers = request.workers >= 0 ? static_cast<unsigned>(request.workers)
-                               : cores > 1          ? cores - 1
-                                                    : 0;
-      Run run(conversion, settings, *output, progress, workers, request.batchBytes);
-      try {
-        if (!run.CopyHeader(reader)) {
-          conversion.RecordText.clear();
-          result.refusal = kNoHeaderEndMessage;
-          return result;
-        }
-        run.RecordLoop(reader);
-        run.Finish();
-      } catch (...) {
-        // The band carries on to the next run as it stood at the failing record.
-        conversion.BandText = run.Band();
-        throw;
+      // A stream keeps what it is given: the header waits until it is known to end.
+      OutputBuffer out(output.get(), !output->Replaceable());
+      Run run(conversion, settings, request, reader, out, progress);
+      if (!run.CopyHeader()) {
+        conversion.RecordText.Clear();
+        result.refusal = kNoHeaderEndMessage;
+        return result;
       }
+      run.RecordLoop();
+      out.Flush();
     }
     output->Commit();
   } catch (...) {
-    conversion.RecordText.clear();
+    conversion.RecordText.Clear();
     progress.SetVisible(false);
     throw;
   }

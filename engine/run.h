@@ -12,6 +12,7 @@
 
 #include "engine/conversion.h"
 #include "engine/file_system.h"
+#include "engine/transforms.h"
 #include "qsomend/version.h"
 
 namespace qsomend {
@@ -48,14 +49,29 @@ class NoProgress final : public ProgressSink {
 // "/data/log.adi" -> "/data/log_new.adi"; "/data/log.2004.txt" -> "/data/log_new.adi".
 [[nodiscard]] std::string DeriveOutputPath(std::string_view sourcePath);
 
+// A record that a run changed (or copied unconverted), for a change report: its first source
+// line, its call, date and time as it holds them, and what was done to it.
+struct ChangedRecord {
+  std::int64_t line = 0;
+  std::string_view call;
+  std::string_view qsoDate;
+  std::string_view timeOn;
+  const std::vector<RecordChange>& changes;
+};
+
+class ChangeListener {
+ public:
+  virtual ~ChangeListener() = default;
+  virtual void RecordChanged(const ChangedRecord& record) = 0;
+};
+
 struct RunRequest {
   std::string sourcePath;
   std::string outputPath;  // empty: DeriveOutputPath(sourcePath)
-  // Threads converting records besides the one reading them, which converts when it is
-  // ahead: -1 one per core of the machine but one (none on a single core), 0 none. The output
-  // is the same either way.
-  int workers = -1;
-  std::size_t batchBytes = 256 * 1024;  // record text handed to a worker at a time
+  // Every check and the whole conversion, but no output file is made or changed.
+  bool dryRun = false;
+  ModeForm modes = ModeForm::kPsk31;
+  ChangeListener* changes = nullptr;  // told of every record that changed
 };
 
 struct RunResult {

@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/error.h"
 
 namespace qsomend {
@@ -17,37 +13,70 @@ std::int64_t Size(std::string_view text) {
 
 }  // namespace
 
+std::string LowerCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = LowerChar(c);
+  return result;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = UpperChar(c);
+  return result;
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::int64_t Search(std::string_view pattern, std::string_view text, std::int64_t from) {
+  if (pattern.empty() || text.empty()) return 0;
+  if (from < 1) from = 1;
+  if (from > Size(text)) return 0;
+  const auto found = text.find(pattern, static_cast<std::size_t>(from - 1));
+  return found == std::string_view::npos ? 0 : static_cast<std::int64_t>(found) + 1;
+}
+
 std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
-  if (lowerPattern.empty() || text.empty() || lowerPattern.size() > text.size()) return 0;
-  const char first = lowerPattern[0];
-  // Setting bit 5 turns A-Z into a-z; the few other bytes it lets through are checked whole.
-  // A first character that is no letter is compared as it stands.
-  const char fold = first >= 'a' && first <= 'z' ? 0x20 : 0;
+  if (lowerPattern.empty() || lowerPattern.size() > text.size()) return 0;
   const std::size_t last = text.size() - lowerPattern.size();
-  const char* data = text.data();
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // The steps search short comments for a few words: sixteen places at a time keeps the
-  // byte-by-byte branches, which the comments' varied letters make hard to predict, out.
-  const __m128i want = _mm_set1_epi8(first);
-  const __m128i folding = _mm_set1_epi8(fold);
-  for (; i + 16 <= text.size() && i <= last; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    auto hits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, folding), want)));
-    while (hits != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
-      if (at > last) return 0;
-      if (StartsWithNoCase(text, at, lowerPattern)) return static_cast<std::int64_t>(at) + 1;
-      hits &= hits - 1;
+  const char first = lowerPattern[0];
+  const char upper = UpperChar(first);
+  if (first == upper) {
+    // No letter to fold: the system's search finds the first character.
+    const char second = lowerPattern.size() > 1 ? lowerPattern[1] : '\0';
+    for (std::size_t i = text.find(first); i <= last; i = text.find(first, i + 1)) {
+      if (second != '\0' && LowerChar(text[i + 1]) != second) continue;
+      if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
     }
+    return 0;
   }
-#endif
-  for (; i <= last; ++i) {
-    if ((data[i] | fold) != first) continue;
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (text[i] != first && text[i] != upper) continue;
     if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
   }
   return 0;
+}
+
+bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lowerPattern) {
+  if (at > text.size() || text.size() - at < lowerPattern.size()) return false;
+  for (std::size_t i = 0; i < lowerPattern.size(); ++i) {
+    if (LowerChar(text[at + i]) != lowerPattern[i]) return false;
+  }
+  return true;
+}
+
+bool EqualsNoCase(std::string_view text, std::string_view lowerPattern) {
+  return text.size() == lowerPattern.size() && StartsWithNoCase(text, 0, lowerPattern);
+}
+
+std::string_view Copy(std::string_view text, std::int64_t start, std::int64_t count) {
+  if (start < 1) start = 1;
+  if (count <= 0 || start > Size(text)) return {};
+  const std::int64_t take = count < Size(text) - start + 1 ? count : Size(text) - start + 1;
+  return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(take));
 }
 
 void Delete(std::string& text, std::int64_t start, std::int64_t count) {
@@ -62,20 +91,6 @@ void Insert(std::string_view piece, std::string& text, std::int64_t at) {
   text.insert(static_cast<std::size_t>(at - 1), piece);
 }
 
-std::string LowerCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = LowerChar(c);
-  return result;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 std::string NumberText(std::int64_t value) {
   return std::to_string(value);
 }
@@ -86,13 +101,6 @@ std::int32_t ConvertNumber(std::string_view text) {
 }
 
 std::optional<std::int32_t> TryConvertNumber(std::string_view text) {
-  // Field lengths are a digit or two: read those straight away.
-  if (!text.empty() && text.size() <= 9) {
-    std::int32_t value = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-    if (i == text.size()) return value;
-  }
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -115,7 +123,7 @@ std::optional<std::int32_t> TryConvertNumber(std::string_view text) {
     for (; i < text.size(); ++i) {
       const char c = text[i];
       unsigned digit = 0;
-      if (c >= '0' && c <= '9') {
+      if (IsDigit(c)) {
         digit = static_cast<unsigned>(c - '0');
       } else if (c >= 'a' && c <= 'f') {
         digit = static_cast<unsigned>(c - 'a' + 10);
@@ -136,9 +144,8 @@ std::optional<std::int32_t> TryConvertNumber(std::string_view text) {
   const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
   std::int64_t value = 0;
   for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 + (c - '0');
+    if (!IsDigit(text[i])) return std::nullopt;
+    value = value * 10 + (text[i] - '0');
     if (value > limit) return std::nullopt;
   }
   return static_cast<std::int32_t>(negative ? -value : value);

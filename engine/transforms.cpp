@@ -1,42 +1,29 @@
+// What the transformations share: how a field's length is read when a step needs it.
 #include "engine/transforms.h"
 
-#include "engine/transform_steps.h"
+#include "engine/escape.h"
 
 namespace qsomend {
 namespace {
 
-// Each step on its own: an editor over the record text for the one call.
-template <class Step, class... Arguments>
-void OnRecord(Conversion& conversion, Step step, const Arguments&... arguments) {
-  RecordEditor record(conversion.RecordText);
-  step(conversion, record, arguments...);
-}
+constexpr std::size_t kShownBytes = 20;
 
 }  // namespace
 
-void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
-  OnRecord(
-      conversion,
-      [](Conversion& c, RecordEditor& r, const OperatorSettings& s) {
-        steps::ProcessComment(c, r, s);
-      },
-      settings);
-}
-
-void ExtractFrequency(Conversion& conversion) {
-  OnRecord(conversion, steps::ExtractFrequency);
-}
-void ExtractQslManager(Conversion& conversion) {
-  OnRecord(conversion, steps::ExtractQslManager);
-}
-void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings) {
-  OnRecord(conversion, steps::AddOperatorFields, settings);
-}
-void ProcessNotes(Conversion& conversion) {
-  OnRecord(conversion, steps::ProcessNotes);
-}
-void ProcessMode(Conversion& conversion) {
-  OnRecord(conversion, steps::ProcessMode);
+std::optional<FieldLength> ReadUsableLength(Conversion& conversion, std::int64_t p,
+                                            std::string_view tag, LengthForm form) {
+  const Record& record = conversion.RecordText;
+  if (auto length = record.ReadFieldLength(p, tag, form)) return length;
+  // The length as written, from the tag's ":" to the next ">", shown readably.
+  const std::string_view written = record.LengthText(p, tag);
+  std::string shown = EscapeControlBytes(written.substr(0, kShownBytes));
+  if (written.size() > kShownBytes) shown += "...";
+  // "<comment:" names the field "comment".
+  conversion.Unusable.push_back(
+      {record.OriginalPlace(p), record.LineOf(p),
+       std::string(tag.substr(1, tag.size() - 2)) + " length '" + shown + "'"});
+  ++conversion.Counts.unusableLengths;
+  return std::nullopt;
 }
 
 }  // namespace qsomend

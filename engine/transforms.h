@@ -1,7 +1,7 @@
-// The per-record transformations, run in this order for every record: ProcessComment (which
-// runs ExtractFrequency, ExtractQslManager and AddOperatorFields), ProcessNotes, ProcessMode.
-// Each edits conversion.RecordText in place; none adds a field the record already has, and a
-// field whose length a step cannot use is left as it stands (conversion.Unusable).
+// The per-record transformations, run in this order on every sound record: ProcessComment
+// (which runs ExtractFrequency, ExtractQslManager and AddOperatorFields), ProcessNotes,
+// ProcessMode. Each edits conversion.RecordText in place. A field whose length cannot be read
+// is left as it stands, as if the record had none, and noted in the counts.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,18 @@ void ExtractFrequency(Conversion& conversion);
 void ExtractQslManager(Conversion& conversion);
 void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings);
 void ProcessNotes(Conversion& conversion);
-void ProcessMode(Conversion& conversion);
+// How PSK and PSK3 are written: "<mode:5>PSK31 ", or ADIF 3's "<mode:3>PSK <submode:5>PSK31 ".
+enum class ModeForm { kPsk31, kAdif3 };
+void ProcessMode(Conversion& conversion, ModeForm form = ModeForm::kPsk31);
 
 // Steps of ExtractFrequency, on WorkText and CommentText.
 void NormalizeSeparator(Conversion& conversion);
 void CheckFrequencyDigits(Conversion& conversion);
 void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits);
+
+// Reads the length of the field found at p for tag; when it cannot be used, notes the field in
+// the counts as left where it stands and gives nothing.
+[[nodiscard]] std::optional<FieldLength> ReadUsableLength(Conversion& conversion, std::int64_t p,
+                                                          std::string_view tag, LengthForm form);
 
 }  // namespace qsomend

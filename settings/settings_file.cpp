@@ -64,7 +64,7 @@ void LoadSettings(Settings& settings, const std::string& path, FileSystem& files
   std::vector<std::string> calls;
   try {
     for (;;) {
-      const std::string_view line = reader.ReadLine();
+      const std::string line = reader.ReadLine();
       if (!line.empty() && line != " ") calls.emplace_back(line);
       if (reader.AtEnd()) break;
     }

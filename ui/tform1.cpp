@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -343,12 +342,12 @@ void TForm1::FormDragDrop(const QList<QUrl>& urls) {
     Show(MessageIcon::Error, "Error", QString::fromLatin1(kDropSeveralFilesMessage));
     return;
   }
-  const QString path = urls.front().toLocalFile();
-  if (QFileInfo(path).isDir()) {
+  const std::string path = QFile::encodeName(urls.front().toLocalFile()).toStdString();
+  if (env_.files.IdentifySource(path).kind == FileIdentity::Kind::kFolder) {
     Show(MessageIcon::Error, "Error", QString::fromLatin1(kDropFolderMessage));
     return;
   }
-  sourcePath_ = QFile::encodeName(path).toStdString();
+  sourcePath_ = path;
   Edit1->setText(ToQString(sourcePath_));
   activateWindow();
   Button4->setFocus();

@@ -1,113 +1,96 @@
 // The command line, run as the user runs it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "qsomend/version.h"
+#include "tests/support/command_line.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using qsomend::testing::Outcome;
+using Arguments = std::vector<std::string>;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+// "convert", then the argument lists in turn.
+Arguments Convert(const Arguments& first, const Arguments& second, const Arguments& third) {
+  Arguments arguments = {"convert"};
+  for (const Arguments* part : {&first, &second, &third}) {
+    arguments.insert(arguments.end(), part->begin(), part->end());
+  }
+  return arguments;
+}
 
 class CommandLine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qsomend-cli-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::create_directories(folder_ / "config");
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path Path(const std::string& name) const { return folder_ / name; }
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+  // The settings file the program reads without options; its path.
+  std::string WriteSettings(const std::string& bytes) const {
+    const fs::path folder = cli_.SettingsHome() / "qsomend";
+    fs::create_directories(folder);
+    qsomend::testing::WriteBytes(folder / "qsomend.ini", bytes);
+    return (folder / "qsomend.ini").string();
   }
 
-  // Runs qsomend with arguments (already quoted for the shell) and a private settings folder;
-  // shell runs in front of it, such as limits the program starts with.
-  Outcome Run(const std::string& arguments, const std::string& shell = "") const {
-    const std::string command = "cd '" + folder_.string() + "' && " + shell + "XDG_CONFIG_HOME='" +
-                                (folder_ / "config").string() + "' '" QSOMEND_BINARY "' " +
-                                arguments + " >'" + Path("out.txt").string() + "' 2>'" +
-                                Path("err.txt").string() + "' </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = ReadFile(Path("out.txt"));
-    outcome.err = ReadFile(Path("err.txt"));
-    return outcome;
+  std::string Output(const std::string& name) const {
+    const std::string out = cli_.ReadFile(name);
+    const auto header = out.find("<eoh>\r\n");
+    return header == std::string::npos ? out : out.substr(header + 7);
   }
 
-  fs::path folder_;
+  qsomend::testing::CommandLineHarness cli_;
 };
 
 const std::string kHeader = "ADIF export\r\n<eoh>\r\n";
 
 TEST_F(CommandLine, HelpAndVersion) {
-  const Outcome help = Run("--help");
+  const Outcome help = cli_.Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("qsomend convert [options] [--] SOURCE..."), std::string::npos);
   EXPECT_NE(help.out.find("--default-operator"), std::string::npos);
-  const Outcome convertHelp = Run("convert --help");
+  const Outcome convertHelp = cli_.Run({"convert", "--help"});
   EXPECT_EQ(convertHelp.status, 0);
   EXPECT_EQ(convertHelp.out, help.out);
-  const Outcome version = Run("--version");
+  const Outcome version = cli_.Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string(qsomend::kVersionText) + "\n");
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithTwo) {
-  WriteFile("a.adi", kHeader);
-  WriteFile("b.adi", kHeader);
+  cli_.WriteFile("a.adi", kHeader);
+  cli_.WriteFile("b.adi", kHeader);
   struct Row {
-    const char* arguments;
+    Arguments arguments;
     const char* message;
   } rows[] = {
-      {"convert", "qsomend: no SOURCE given\n"},
-      {"convert --frobnicate a.adi", "qsomend: unknown option --frobnicate\n"},
-      {"convert --output x.adi a.adi b.adi", "qsomend: --output takes one SOURCE only\n"},
-      {"convert a.adi --operators", "qsomend: option --operators needs a value\n"},
-      {"frobnicate", "qsomend: unknown command frobnicate\n"},
+      {{"convert"}, "qsomend: no SOURCE given\n"},
+      {{"convert", "--frobnicate", "a.adi"}, "qsomend: unknown option --frobnicate\n"},
+      {{"convert", "--output", "x.adi", "a.adi", "b.adi"},
+       "qsomend: --output takes one SOURCE only\n"},
+      {{"convert", "a.adi", "--operators"}, "qsomend: option --operators needs a value\n"},
+      {{"frobnicate"}, "qsomend: unknown command frobnicate\n"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.arguments);
-    const Outcome outcome = Run(row.arguments);
+    SCOPED_TRACE(row.message);
+    const Outcome outcome = cli_.Run(row.arguments);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), row.message);
   }
-  EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+  EXPECT_FALSE(fs::exists(cli_.Path("a_new.adi")));
 }
 
 TEST_F(CommandLine, ConvertsTheBundledExampleExactly) {
   const std::string source = std::string(QSOMEND_SOURCE_DIR) + "/examples/sample.adi";
-  const Outcome outcome =
-      Run("convert --operators QX7OP,QX9OP --default-operator QX7OP --output "
-          "converted.adi '" +
-          source + "'");
+  const Outcome outcome = cli_.Run({"convert", "--operators", "QX7OP,QX9OP", "--default-operator",
+                                    "QX7OP", "--output", "converted.adi", source});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(ReadFile(Path("converted.adi")),
-            ReadFile(std::string(QSOMEND_SOURCE_DIR) + "/examples/sample_new.adi"));
+  EXPECT_EQ(
+      cli_.ReadFile("converted.adi"),
+      qsomend::testing::ReadBytes(std::string(QSOMEND_SOURCE_DIR) + "/examples/sample_new.adi"));
   EXPECT_NE(outcome.out.find("7 records written; added 6 frequency, 3 QSL via, 7 operator, 7 name, "
                              "5 QTH, 2 mode fields"),
             std::string::npos)
@@ -115,53 +98,55 @@ TEST_F(CommandLine, ConvertsTheBundledExampleExactly) {
 }
 
 TEST_F(CommandLine, OperatorChecksComeOnceBeforeAnySource) {
-  WriteFile("a.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
+  cli_.WriteFile("a.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
   struct Row {
-    const char* arguments;
+    Arguments arguments;
     const char* message;
   } rows[] = {
-      {"convert a.adi", "qsomend: No default Operator call is set!\n"},
-      {"convert --no-default-operator a.adi", "qsomend: List of Operators is Empty!\n"},
-      {"convert --operators , --default-operator QX7OP a.adi",
+      {{"convert", "a.adi"}, "qsomend: No default Operator call is set!\n"},
+      {{"convert", "--no-default-operator", "a.adi"}, "qsomend: List of Operators is Empty!\n"},
+      {{"convert", "--operators", ",", "--default-operator", "QX7OP", "a.adi"},
        "qsomend: List of Operators is Empty!\n"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.arguments);
-    const Outcome outcome = Run(row.arguments);
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    const Outcome outcome = cli_.Run(row.arguments);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err, row.message);
   }
-  EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+  EXPECT_FALSE(fs::exists(cli_.Path("a_new.adi")));
 }
 
 TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
-  WriteFile("good.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
-  WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
+  cli_.WriteFile("good.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
+  cli_.WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
   // A log whose output is larger than the file size the runs below allow.
   std::string large = kHeader;
   for (int i = 0; i < 200; ++i) large += "<call:5>QX2AA <mode:3>PSK <eor>\r\n";
-  WriteFile("broken.adi", large);
-  WriteFile("broken_new.adi", "kept");
-  const Outcome refused = Run("convert --no-operator-field -q missing.adi noheader.adi good.adi");
+  cli_.WriteFile("broken.adi", large);
+  cli_.WriteFile("broken_new.adi", "kept");
+  const Outcome refused =
+      cli_.Run({"convert", "--no-operator-field", "-q", "missing.adi", "noheader.adi", "good.adi"});
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err,
             "qsomend: missing.adi: Source file not exists!\n"
             "qsomend: noheader.adi: No ADIF header end (<eoh>) in source file!\n");
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(ReadFile(Path("good_new.adi")), "ADIF export\r\n\r\n" +
-                                                std::string(qsomend::kConverterLine) +
-                                                "\r\n<eoh>\r\n"
-                                                "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+  EXPECT_EQ(cli_.ReadFile("good_new.adi"), "ADIF export\r\n\r\n" +
+                                               std::string(qsomend::kConverterLine) +
+                                               "\r\n<eoh>\r\n"
+                                               "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
 
-  const std::string limit = "ulimit -f 4; trap '' XFSZ; ";
-  const Outcome failed = Run("convert --no-operator-field broken.adi good.adi", limit);
+  const qsomend::testing::CommandLineHarness::Options limit{{}, "ulimit -f 4; trap '' XFSZ; ", {}};
+  const Outcome failed =
+      cli_.Run({"convert", "--no-operator-field", "broken.adi", "good.adi"}, limit);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err.rfind("qsomend: broken.adi: ", 0), 0U) << failed.err;
   EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
-  EXPECT_EQ(ReadFile(Path("broken_new.adi")), "kept");
+  EXPECT_EQ(cli_.ReadFile("broken_new.adi"), "kept");
   EXPECT_NE(failed.out.find("good.adi -> good_new.adi: 1 record written"), std::string::npos);
 
-  const Outcome one = Run("convert --no-operator-field broken.adi", limit);
+  const Outcome one = cli_.Run({"convert", "--no-operator-field", "broken.adi"}, limit);
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.err.rfind("qsomend: ", 0), 0U) << one.err;
   EXPECT_EQ(one.err.find("broken.adi"), std::string::npos) << one.err;
@@ -200,18 +185,18 @@ TEST_F(CommandLine, TheSummaryNamesFieldsLeftAsTheyStood) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field);
     const std::string record = std::string("<call:5>QX2AA ") + row.field + " <eor>\r\n";
-    WriteFile("a.adi", "ADIF export\r\n<adif_ver:5>3.1.0\r\n<eoh>\r\n" + record);
+    cli_.WriteFile("a.adi", "ADIF export\r\n<adif_ver:5>3.1.0\r\n<eoh>\r\n" + record);
     all += record;
-    const Outcome outcome = Run("convert --no-settings --no-operator-field a.adi");
+    const Outcome outcome = cli_.Run({"convert", "--no-settings", "--no-operator-field", "a.adi"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_NE(outcome.out.find(row.summary), std::string::npos) << outcome.out;
-    const std::string out = ReadFile(Path("a_new.adi"));
+    const std::string out = cli_.ReadFile("a_new.adi");
     EXPECT_NE(out.find(row.field), std::string::npos) << out;
   }
   // Five places are listed; the count says how many there are.
-  WriteFile("all.adi", all);
-  const Outcome outcome = Run("convert --no-settings --no-operator-field all.adi");
+  cli_.WriteFile("all.adi", all);
+  const Outcome outcome = cli_.Run({"convert", "--no-settings", "--no-operator-field", "all.adi"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("8 records written;"), std::string::npos) << outcome.out;
   EXPECT_NE(
@@ -223,91 +208,96 @@ TEST_F(CommandLine, TheSummaryNamesFieldsLeftAsTheyStood) {
 }
 
 TEST_F(CommandLine, OperatorOptions) {
-  WriteFile("a.adi", kHeader + "<comment:18>op QX9OP,QX7OP tnx <eor>\r\n");
+  cli_.WriteFile("a.adi", kHeader + "<comment:18>op QX9OP,QX7OP tnx <eor>\r\n");
   struct Row {
-    const char* arguments;
+    Arguments arguments;
     const char* record;
   } rows[] = {
-      {"--operators QX7OP --operators qx9op --default-operator QX1AA",
+      {{"--operators", "QX7OP", "--operators", "qx9op", "--default-operator", "QX1AA"},
        "<operator:5>QX7OP \r\n   <operator:5>QX9OP \r\n   <comment:8>op , tnx \r\n   <eor>\r\n"},
-      {"--operators QX7OP --no-default-operator",
+      {{"--operators", "QX7OP", "--no-default-operator"},
        "<operator:5>QX7OP \r\n   <comment:13>op QX9OP, tnx \r\n   <eor>\r\n   \r\n"},
-      {"--no-operator-field", "<comment:18>op QX9OP,QX7OP tnx \r\n   <eor>\r\n   \r\n   \r\n"},
+      {{"--no-operator-field"}, "<comment:18>op QX9OP,QX7OP tnx \r\n   <eor>\r\n   \r\n   \r\n"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.arguments);
-    const Outcome outcome = Run(std::string("convert -q ") + row.arguments + " a.adi");
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    const Outcome outcome = cli_.Run(Convert({"-q"}, row.arguments, {"a.adi"}));
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    const std::string out = ReadFile(Path("a_new.adi"));
-    EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+    EXPECT_EQ(Output("a_new.adi"), row.record);
   }
 }
 
 // Calls given on the command line are made as the window's Add makes them: no spaces at their
 // ends, upper case (a to z); entries left empty are dropped, an empty default is none.
 TEST_F(CommandLine, CallsAreMadeAsTheWindowAddsThem) {
-  WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n<comment:3>tnx <eor>\r\n");
+  cli_.WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n<comment:3>tnx <eor>\r\n");
   const std::string converted =
       "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"
       "<operator:5>QX7OP \r\n   <comment:3>tnx \r\n   <eor>\r\n   \r\n";
   struct Row {
-    const char* arguments;
+    Arguments arguments;
     int status;
     const char* err;
   } rows[] = {
-      {"--operators qx7op,qx9op --default-operator qx7op", 0, ""},
-      {"--operators 'QX7OP, QX9OP' --default-operator QX7OP", 0, ""},
-      {"--operators ' qx9op ,, ,' --operators 'QX7OP ' --default-operator ' qX7oP '", 0, ""},
-      {"--operators QX9OP --default-operator ' '", 2,
+      {{"--operators", "qx7op,qx9op", "--default-operator", "qx7op"}, 0, ""},
+      {{"--operators", "QX7OP, QX9OP", "--default-operator", "QX7OP"}, 0, ""},
+      {{"--operators", " qx9op ,, ,", "--operators", "QX7OP ", "--default-operator", " qX7oP "},
+       0,
+       ""},
+      {{"--operators", "QX9OP", "--default-operator", " "},
+       2,
        "qsomend: No default Operator call is set!\n"},
-      {"--operators ' , ' --default-operator QX7OP", 2, "qsomend: List of Operators is Empty!\n"},
+      {{"--operators", " , ", "--default-operator", "QX7OP"},
+       2,
+       "qsomend: List of Operators is Empty!\n"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.arguments);
-    fs::remove(Path("a_new.adi"));
-    const Outcome outcome =
-        Run(std::string("convert -q --no-settings ") + row.arguments + " a.adi");
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    fs::remove(cli_.Path("a_new.adi"));
+    const Outcome outcome = cli_.Run(Convert({"-q", "--no-settings"}, row.arguments, {"a.adi"}));
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(outcome.err, row.err);
     if (row.status == 0) {
-      const std::string out = ReadFile(Path("a_new.adi"));
-      EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), converted);
+      EXPECT_EQ(Output("a_new.adi"), converted);
     }
   }
 }
 
 TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
-  WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
-  fs::create_directories(Path("config/qsomend"));
-  WriteFile("config/qsomend/qsomend.ini", "TRUE\r\nTRUE\r\n0\r\nQX9OP\r\nQX7OP\r\n");
-  WriteFile("other.ini", "TRUE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
+  cli_.WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
+  WriteSettings("TRUE\r\nTRUE\r\n0\r\nQX9OP\r\nQX7OP\r\n");
+  cli_.WriteFile("other.ini", "TRUE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
+  fs::create_directory(cli_.Path("folder"));
   struct Row {
-    const char* arguments;
+    Arguments arguments;
     int status;
     const char* err;
     const char* record;
   } rows[] = {
       // The default operator is entry 0 of the sorted list: QX7OP.
-      {"", 0, "", "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
-      {"--no-operator-field", 0, "", "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
-      {"--settings other.ini", 0, "",
+      {{}, 0, "", "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
+      {{"--no-operator-field"}, 0, "", "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
+      {{"--settings", "other.ini"},
+       0,
+       "",
        "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
-      {"--no-settings", 2, "qsomend: No default Operator call is set!\n", nullptr},
-      {"--settings missing.ini", 2, "qsomend: cannot open missing.ini: No such file or directory\n",
+      {{"--no-settings"}, 2, "qsomend: No default Operator call is set!\n", nullptr},
+      {{"--settings", "missing.ini"},
+       2,
+       "qsomend: cannot open missing.ini: No such file or directory\n",
        nullptr},
-      {"--settings config", 2, "qsomend: cannot read config: Is a directory\n", nullptr},
+      {{"--settings", "folder"}, 2, "qsomend: cannot read folder: Is a directory\n", nullptr},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.arguments);
-    fs::remove(Path("a_new.adi"));
-    const Outcome outcome = Run(std::string("convert -q ") + row.arguments + " a.adi");
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    fs::remove(cli_.Path("a_new.adi"));
+    const Outcome outcome = cli_.Run(Convert({"-q"}, row.arguments, {"a.adi"}));
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(outcome.err, row.err);
     if (row.record != nullptr) {
-      const std::string out = ReadFile(Path("a_new.adi"));
-      EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+      EXPECT_EQ(Output("a_new.adi"), row.record);
     } else {
-      EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+      EXPECT_FALSE(fs::exists(cli_.Path("a_new.adi")));
     }
   }
 }
@@ -315,61 +305,65 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
 // A settings file that cannot be read stops no run that the options describe whole: it is a
 // warning naming the file and the line. Otherwise the run stops and says how to go on.
 TEST_F(CommandLine, ABrokenSettingsFileIsAWarningWhenTheOptionsSuffice) {
-  WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
-  WriteFile("broken.ini", "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
-  WriteFile("escape.ini", "TRUE\r\nTRUE\r\n\x1b[2J\r\n");
-  fs::create_directories(Path("config/qsomend"));
-  WriteFile("config/qsomend/qsomend.ini", "TRUE\r\nTRUE\r\nabc\r\nQX9OP\r\n");
-  const std::string defaultFile = Path("config/qsomend/qsomend.ini").string();
+  cli_.WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
+  cli_.WriteFile("broken.ini", "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
+  cli_.WriteFile("escape.ini", "TRUE\r\nTRUE\r\n\x1b[2J\r\n");
+  const std::string defaultFile = WriteSettings("TRUE\r\nTRUE\r\nabc\r\nQX9OP\r\n");
   const std::string going = "; going on with the options alone\n";
   const std::string stop = " (use --settings FILE or --no-settings)\n";
   struct Row {
-    std::string arguments;
+    Arguments arguments;
     int status;
     std::string err;
     const char* record;
   } rows[] = {
-      {"--settings broken.ini --operators QX9OP --default-operator QX7OP", 0,
+      {{"--settings", "broken.ini", "--operators", "QX9OP", "--default-operator", "QX7OP"},
+       0,
        "qsomend: warning: settings file broken.ini, line 3: 'x' is not a valid integer value" +
            going,
        "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
-      {"--settings broken.ini --no-operator-field", 0,
+      {{"--settings", "broken.ini", "--no-operator-field"},
+       0,
        "qsomend: warning: settings file broken.ini, line 3: 'x' is not a valid integer value" +
            going,
        "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
-      {"--no-operator-field", 0,
+      {{"--no-operator-field"},
+       0,
        "qsomend: warning: settings file " + defaultFile +
            ", line 3: 'abc' is not a valid integer value" + going,
        "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
-      {"--settings broken.ini", 2,
+      {{"--settings", "broken.ini"},
+       2,
        "qsomend: settings file broken.ini, line 3: 'x' is not a valid integer value" + stop,
        nullptr},
-      {"--settings broken.ini --operators QX9OP", 2,
+      {{"--settings", "broken.ini", "--operators", "QX9OP"},
+       2,
        "qsomend: settings file broken.ini, line 3: 'x' is not a valid integer value" + stop,
        nullptr},
-      {"", 2,
+      {{},
+       2,
        "qsomend: settings file " + defaultFile + ", line 3: 'abc' is not a valid integer value" +
            stop,
        nullptr},
-      {"--settings escape.ini", 2,
+      {{"--settings", "escape.ini"},
+       2,
        "qsomend: settings file escape.ini, line 3: '\\x1b[2J' is not a valid integer value" + stop,
        nullptr},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.arguments);
-    fs::remove(Path("a_new.adi"));
-    const Outcome outcome = Run("convert -q " + row.arguments + " a.adi");
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    fs::remove(cli_.Path("a_new.adi"));
+    const Outcome outcome = cli_.Run(Convert({"-q"}, row.arguments, {"a.adi"}));
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(outcome.err, row.err);
     if (row.record != nullptr) {
-      const std::string out = ReadFile(Path("a_new.adi"));
-      EXPECT_EQ(out.substr(out.find("<eoh>\r\n") + 7), row.record);
+      EXPECT_EQ(Output("a_new.adi"), row.record);
     } else {
-      EXPECT_FALSE(fs::exists(Path("a_new.adi")));
+      EXPECT_FALSE(fs::exists(cli_.Path("a_new.adi")));
     }
   }
   // The command line never writes the settings file.
-  EXPECT_EQ(ReadFile(Path("broken.ini")), "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
+  EXPECT_EQ(cli_.ReadFile("broken.ini"), "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
 }
 
 }  // namespace

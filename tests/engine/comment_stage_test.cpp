@@ -61,9 +61,9 @@ TEST(CommentStage, WorkedExamples) {
     SCOPED_TRACE(row.name);
     Conversion conversion;
     conversion.BandText = row.bandBefore;
-    conversion.RecordText = row.before;
+    conversion.RecordText = Record(row.before);
     ProcessComment(conversion, NoOperators());
-    EXPECT_EQ(conversion.RecordText, row.after);
+    EXPECT_EQ(conversion.RecordText.Text(), row.after);
     EXPECT_EQ(conversion.BandText, row.bandAfter);
   }
 }
@@ -72,10 +72,10 @@ TEST(CommentStage, WorkedExamples) {
 // error.
 TEST(CommentStage, KhzOnABandThatIsNoNumber) {
   Conversion conversion;
-  conversion.RecordText = " <band:4>70CM <comment:3>khz <eor>";
+  conversion.RecordText = Record(" <band:4>70CM <comment:3>khz <eor>");
   EXPECT_EQ(testing::ErrorOf([&] { ProcessComment(conversion, NoOperators()); }),
             testing::kNoError);
-  EXPECT_EQ(conversion.RecordText, " <band:4>70CM  <comment:3>khz <eor>");
+  EXPECT_EQ(conversion.RecordText.Text(), " <band:4>70CM  <comment:3>khz <eor>");
 }
 
 }  // namespace

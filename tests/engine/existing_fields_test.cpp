@@ -2,7 +2,7 @@
 // the comment, and notes stay whole beside a name or a QTH.
 #include <gtest/gtest.h>
 
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 
 namespace qsomend {
 namespace {
@@ -44,12 +44,11 @@ TEST(ExistingFields, NoStepAddsAFieldTheRecordHas) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Conversion conversion;
-    conversion.RecordText = row.before;
-    RecordEditor record(conversion.RecordText);
-    steps::ProcessComment(conversion, record, settings);
-    steps::ProcessNotes(conversion, record);
-    steps::ProcessMode(conversion, record);
-    EXPECT_EQ(record.Text(), row.after);
+    conversion.RecordText = Record(row.before);
+    ProcessComment(conversion, settings);
+    ProcessNotes(conversion);
+    ProcessMode(conversion);
+    EXPECT_EQ(conversion.RecordText.Text(), row.after);
   }
 }
 

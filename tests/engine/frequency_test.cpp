@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/record_text.h"
 #include "engine/transforms.h"
 
 namespace qsomend {
@@ -14,12 +13,12 @@ struct Result {
 // Converts one record with the given band and comment value, operators off.
 Result Convert(const std::string& band, const std::string& comment) {
   Conversion conversion;
-  conversion.RecordText = " <band:" + std::to_string(band.size()) + ">" + band + " " +
-                          FieldText("comment", comment) + "<eor>";
+  conversion.RecordText = Record(" <band:" + std::to_string(band.size()) + ">" + band + " " +
+                                 FieldText("comment", comment) + "<eor>");
   OperatorSettings settings;
   settings.UseOperatorField = false;
   ProcessComment(conversion, settings);
-  const std::string& record = conversion.RecordText;
+  const std::string& record = conversion.RecordText.Text();
   Result result;
   const auto field = [&](const std::string& tag) -> std::string {
     const auto at = record.find(tag);
@@ -128,11 +127,11 @@ TEST(Frequency, BandTextFromAnEarlierRecordIsUsed) {
   Conversion conversion;
   OperatorSettings settings;
   settings.UseOperatorField = false;
-  conversion.RecordText = " <band:3>40M <eor>";
+  conversion.RecordText = Record(" <band:3>40M <eor>");
   ProcessComment(conversion, settings);
-  conversion.RecordText = " <comment:5>7.025 <eor>";
+  conversion.RecordText = Record(" <comment:5>7.025 <eor>");
   ProcessComment(conversion, settings);
-  EXPECT_EQ(conversion.RecordText, "  <freq:5>7.025 <eor>");
+  EXPECT_EQ(conversion.RecordText.Text(), "  <freq:5>7.025 <eor>");
 }
 
 }  // namespace

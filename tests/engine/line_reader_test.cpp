@@ -4,25 +4,46 @@
 
 #include <vector>
 
-#include "tests/engine/memory_file.h"
+#include "tests/support/memory_file_system.h"
 
 namespace qsomend {
 namespace {
 
 struct Line {
   std::string text;
-  std::string end;
+  std::string end;  // empty for a line that the end of the input ended
   bool operator==(const Line&) const = default;
 };
 
-std::vector<Line> ReadAll(const std::string& bytes, std::size_t chunk, std::size_t bufferSize) {
-  testing::MemoryInput input(bytes, chunk);
-  LineReader reader(input, bufferSize);
+std::ostream& operator<<(std::ostream& out, const Line& line) {
+  return out << ::testing::PrintToString(line.text) << " " << ::testing::PrintToString(line.end);
+}
+
+// The lines as the pieces make them, the file handing out at most chunk bytes a read.
+std::vector<Line> ReadAll(const std::string& bytes, std::size_t chunk, std::size_t bufferSize,
+                          std::size_t* largestPiece = nullptr) {
+  testing::MemoryFileSystem files;
+  files.AddFile("/log.adi", bytes);
+  files.SetReadChunk(chunk);
+  const auto input = files.OpenRead("/log.adi");
+  LineReader reader(*input, bufferSize);
   std::vector<Line> lines;
-  do {
-    const std::string text(reader.ReadLine());
-    lines.push_back({text, std::string(reader.LineEnd())});
-  } while (!reader.AtEnd());
+  Line line;
+  bool open = false;
+  std::string_view piece;
+  while (reader.ReadPiece(piece)) {
+    if (largestPiece != nullptr) *largestPiece = std::max(*largestPiece, piece.size());
+    line.text.append(piece);
+    open = true;
+    if (reader.LineEnded()) {
+      line.end = reader.LineEnd();
+      lines.push_back(std::move(line));
+      line = {};
+      open = false;
+    }
+  }
+  EXPECT_TRUE(reader.AtEnd());
+  if (open) lines.push_back(std::move(line));
   return lines;
 }
 
@@ -33,6 +54,9 @@ TEST(LineReader, LineEndsAndCtrlZ) {
     std::vector<Line> lines;
   } rows[] = {
       {"crlf", "a\r\nb\r\n", {{"a", "\r\n"}, {"b", "\r\n"}}},
+      {"cr lf cut apart by a read", "ab\r\nc", {{"ab", "\r\n"}, {"c", ""}}},
+      {"cr at the end of the input", "ab\r", {{"ab", "\r"}}},
+      {"cr cr lf", "a\r\r\nb", {{"a", "\r"}, {"", "\r\n"}, {"b", ""}}},
       {"lf only", "a\nb", {{"a", "\n"}, {"b", ""}}},
       {"cr only", "a\rb\r", {{"a", "\r"}, {"b", "\r"}}},
       {"lf cr is two ends", "a\n\rb", {{"a", "\n"}, {"", "\r"}, {"b", ""}}},
@@ -59,24 +83,33 @@ TEST(LineReader, LineEndsAndCtrlZ) {
       {"text after blank lines behind a ctrl-z",
        "a\x1a\r\n\x1a \r\nb",
        {{"a\x1a", "\r\n"}, {"\x1a ", "\r\n"}, {"b", ""}}},
-      {"empty input reads one empty line", "", {{"", ""}}},
+      {"empty input has no line", "", {}},
+      {"a ctrl-z alone ends an empty input", "\x1a\r\n", {}},
       {"bytes kept", std::string("\xa0\0x\r\n", 5), {{std::string("\xa0\0x", 3), "\r\n"}}},
   };
   for (const Row& row : rows) {
     for (const std::size_t chunk :
-         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{16}, std::size_t{1000}}) {
       SCOPED_TRACE(std::string(row.name) + " chunk " + std::to_string(chunk));
       EXPECT_EQ(ReadAll(row.bytes, chunk, 16), row.lines);
     }
   }
 }
 
-TEST(LineReader, LongLinesCrossManyBuffers) {
+// A line of any length comes in pieces no larger than the buffer: memory follows the buffer,
+// not the line.
+TEST(LineReader, LongLinesComeInPiecesNoLargerThanTheBuffer) {
   const std::string longLine(100000, 'x');
-  const auto lines = ReadAll(longLine + "\r\nend", 4096, 16);
-  ASSERT_EQ(lines.size(), 2U);
-  EXPECT_EQ(lines[0].text, longLine);
-  EXPECT_EQ(lines[1].text, "end");
+  for (const std::size_t chunk : {std::size_t{7}, std::size_t{4096}}) {
+    SCOPED_TRACE(chunk);
+    std::size_t largest = 0;
+    const auto lines = ReadAll(longLine + "\r\n" + longLine + "\rend", chunk, 64, &largest);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_TRUE(lines[0] == (Line{longLine, "\r\n"}));
+    EXPECT_TRUE(lines[1] == (Line{longLine, "\r"}));
+    EXPECT_TRUE(lines[2] == (Line{"end", ""}));
+    EXPECT_LE(largest, 128U);
+  }
 }
 
 // The look ahead behind a Ctrl-Z runs through many reads and keeps what it read.
@@ -94,13 +127,24 @@ TEST(LineReader, LookAheadBehindCtrlZCrossesManyBuffers) {
   EXPECT_TRUE(closed == (std::vector<Line>{{"a", ""}}));
 }
 
-TEST(LineReader, ReadingAtTheEndYieldsEmptyLines) {
-  testing::MemoryInput input("a");
-  LineReader reader(input);
-  EXPECT_EQ(reader.ReadLine(), "a");
+// Whole lines, for the settings file; reading at the end yields empty lines and no piece.
+TEST(LineReader, ReadLineAndReadingAtTheEnd) {
+  testing::MemoryFileSystem files;
+  files.AddFile("/qsomend.ini", "TRUE\r\nx\x1ay\n\nlast\x1a\r\n");
+  files.SetReadChunk(3);
+  const auto input = files.OpenRead("/qsomend.ini");
+  LineReader reader(*input, 16);
+  EXPECT_EQ(reader.ReadLine(), "TRUE");
+  EXPECT_EQ(reader.LineEnd(), "\r\n");
+  EXPECT_EQ(reader.ReadLine(), "x\x1ay");
+  EXPECT_EQ(reader.ReadLine(), "");
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine(), "last");
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_EQ(reader.ReadLine(), "");
   EXPECT_EQ(reader.ReadLine(), "");
+  std::string_view piece;
+  EXPECT_FALSE(reader.ReadPiece(piece));
 }
 
 }  // namespace

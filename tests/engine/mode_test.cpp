@@ -26,9 +26,9 @@ TEST(Mode, PskAndPsk3BecomePsk31) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.before);
     Conversion conversion;
-    conversion.RecordText = row.before;
+    conversion.RecordText = Record(row.before);
     ProcessMode(conversion);
-    EXPECT_EQ(conversion.RecordText, row.after);
+    EXPECT_EQ(conversion.RecordText.Text(), row.after);
   }
 }
 

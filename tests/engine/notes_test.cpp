@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/record_text.h"
 #include "engine/transforms.h"
 
 namespace qsomend {
@@ -29,9 +28,9 @@ TEST(Notes, SplitIntoNameAndQth) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);
     Conversion conversion;
-    conversion.RecordText = " <call:5>QX2AA " + FieldText("NOTES", row.value) + "<eor>";
+    conversion.RecordText = Record(" <call:5>QX2AA " + FieldText("NOTES", row.value) + "<eor>");
     ProcessNotes(conversion);
-    EXPECT_EQ(conversion.RecordText, " <call:5>QX2AA  " + std::string(row.fields) + "<eor>");
+    EXPECT_EQ(conversion.RecordText.Text(), " <call:5>QX2AA  " + std::string(row.fields) + "<eor>");
   }
 }
 
@@ -53,9 +52,9 @@ TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Conversion conversion;
-    conversion.RecordText = row.before;
+    conversion.RecordText = Record(row.before);
     ProcessNotes(conversion);
-    EXPECT_EQ(conversion.RecordText, row.after);
+    EXPECT_EQ(conversion.RecordText.Text(), row.after);
   }
 }
 

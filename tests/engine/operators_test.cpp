@@ -27,11 +27,11 @@ void Check(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Conversion conversion;
-    conversion.RecordText = std::string(row.record) + "<eor>";
+    conversion.RecordText = Record(std::string(row.record) + "<eor>");
     conversion.CommentText = row.comment;
     AddOperatorFields(conversion, row.settings);
     EXPECT_EQ(conversion.CommentText, row.left);
-    EXPECT_EQ(conversion.RecordText, std::string(row.record) + row.fields + "<eor>");
+    EXPECT_EQ(conversion.RecordText.Text(), std::string(row.record) + row.fields + "<eor>");
   }
 }
 

@@ -37,23 +37,23 @@ TEST(QslManager, WorkedExamples) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
     Conversion conversion;
-    conversion.RecordText = " <call:5>QX2AA <eor>";
+    conversion.RecordText = Record(" <call:5>QX2AA <eor>");
     conversion.CommentText = std::string(row.comment) + " ";
     ExtractQslManager(conversion);
     EXPECT_EQ(conversion.CommentText, row.left);
-    EXPECT_EQ(conversion.RecordText, " <call:5>QX2AA " + std::string(row.field) + "<eor>");
+    EXPECT_EQ(conversion.RecordText.Text(), " <call:5>QX2AA " + std::string(row.field) + "<eor>");
   }
 }
 
 TEST(QslManager, EmptyCommentAndExistingFieldsAreNotLookedAt) {
   Conversion conversion;
-  conversion.RecordText = " <qsl_via:5>QW1BC <eor>";
+  conversion.RecordText = Record(" <qsl_via:5>QW1BC <eor>");
   ExtractQslManager(conversion);
-  EXPECT_EQ(conversion.RecordText, " <qsl_via:5>QW1BC <eor>");
+  EXPECT_EQ(conversion.RecordText.Text(), " <qsl_via:5>QW1BC <eor>");
   // A record that has a QSL manager gets no second one; the comment keeps the text.
   conversion.CommentText = "QSL via QE5XYZ ";
   ExtractQslManager(conversion);
-  EXPECT_EQ(conversion.RecordText, " <qsl_via:5>QW1BC <eor>");
+  EXPECT_EQ(conversion.RecordText.Text(), " <qsl_via:5>QW1BC <eor>");
   EXPECT_EQ(conversion.CommentText, "QSL via QE5XYZ ");
 }
 

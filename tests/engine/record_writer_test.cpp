@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/tag_scan.h"
+#include "tests/engine/plain_reading.h"
+#include "tests/support/memory_file_system.h"
 
 namespace qsomend {
 namespace {
 
-std::string Write(std::string record) {
-  std::string out;
+std::string Write(const std::string& text) {
+  Record record(text);
+  OutputBuffer out;
   WriteRecord(record, out);
-  EXPECT_TRUE(record.empty());
-  return out;
+  EXPECT_TRUE(record.Empty());
+  return std::string(out.Bytes());
 }
 
 TEST(RecordWriter, FourLinesCutNearAQuarterAThirdAndAHalf) {
@@ -79,6 +81,49 @@ TEST(RecordWriter, ValuesAreWrittenByteForByte) {
   }
 }
 
+// One writer and one buffer serve record after record: each comes out as it would alone.
+TEST(RecordWriter, RecordAfterRecordIntoOneBuffer) {
+  const std::string texts[] = {" <call:5>QX2AA   <band:3>20M  <mode:3>SSB <eor>", " <a:1>x <eor>",
+                               "  <comment:8>a  <b  c  <eor> x"};
+  OutputBuffer out;
+  std::string expected;
+  for (const std::string& text : texts) {
+    Record record(text);
+    WriteRecord(record, out);
+    expected += Write(text);
+  }
+  EXPECT_EQ(out.Bytes(), expected);
+}
+
+// The bytes reach the file in their order, pieces larger than the buffer too; a held buffer
+// (a stream before the source's header end is known) hands over nothing until released.
+TEST(OutputBuffer, HandsTheBytesOverInOrder) {
+  testing::MemoryFileSystem files;
+  const auto file = files.CreateOutput("/out.adi", {});
+  const std::string pieces[] = {"header",
+                                std::string(3u << 20, 'a'),
+                                std::string(600000, 'b'),
+                                std::string(600000, 'c'),
+                                std::string(2u << 20, 'd'),
+                                "end"};
+  std::string expected;
+  {
+    OutputBuffer out(file.get(), true);
+    out.AppendLine(pieces[0]);
+    out.Append(pieces[1]);
+    out.Flush();
+    EXPECT_EQ(files.Traffic().bytesWritten, 0U);
+    out.Release();
+    for (std::size_t i = 2; i < std::size(pieces); ++i) out.Append(pieces[i]);
+    out.Flush();
+  }
+  file->Commit();
+  for (const std::string& piece : pieces) expected += piece;
+  expected.insert(pieces[0].size(), "\r\n");
+  EXPECT_TRUE(files.Contents("/out.adi") == expected);
+  EXPECT_EQ(files.Traffic().bytesWritten, expected.size());
+}
+
 TEST(RecordWriter, ManySpaceRunsCollapseInOnePass) {
   std::string record = " ";
   for (int i = 0; i < 20000; ++i) record += "<a:1>x     ";
@@ -93,15 +138,15 @@ TEST(RecordWriter, ManySpaceRunsCollapseInOnePass) {
 std::string PlainLayout(const std::string& record) {
   std::vector<bool> inside(record.size(), false);
   std::vector<bool> lt(record.size(), false);
-  ForEachOutsideLt(record, [&](std::size_t at, const FieldTag* tag) {
+  for (std::size_t at = record.find('<'); at != std::string::npos; at = record.find('<', at + 1)) {
     lt[at] = true;
-    if (tag != nullptr) {
-      const std::size_t end =
-          std::min<std::size_t>(record.size(), at + tag->length + tag->valueLength);
-      for (std::size_t i = at + tag->length; i < end; ++i) inside[i] = true;
-    }
-    return true;
-  });
+    FieldTag tag;
+    if (ParseFieldTag(record, at, tag) != TagParse::kTag) continue;
+    const std::size_t end = static_cast<std::size_t>(
+        std::min<std::uint64_t>(record.size(), at + tag.length + tag.valueLength));
+    for (std::size_t i = at + tag.length; i < end; ++i) inside[i] = true;
+    at = end - 1;
+  }
   // "  <" outside values loses its first space until none is left.
   std::string text;
   std::vector<bool> textLt;
@@ -134,18 +179,30 @@ std::string PlainLayout(const std::string& record) {
   return out + "   " + text.substr(start) + "\r\n";
 }
 
+// A record text with a field after its first end tag: the lines are cut at the "<" in their
+// order. (The run never hands over such a record.)
+TEST(RecordWriter, AFieldAfterTheEndTagIsLaidOutInOrder) {
+  const std::string record = " <a:1>x<d:5>a<b  <eor><a:1>x <f:12>";
+  EXPECT_EQ(Write(record), PlainLayout(record));
+  EXPECT_EQ(Write(record), "<a:1>x<d:5>a<b  \r\n   <eor><a:1>x \r\n   <f:12>\r\n   \r\n");
+}
+
 TEST(RecordWriter, RandomRecordsFollowTheRulesToTheLetter) {
   std::mt19937 random(31);
   const std::vector<std::string> pieces = {" ",        "  ",         "   ",   "<a:1>x",
                                            "<b:3>y  ", "<c:2> <",    "<eor>", "<",
                                            "zz",       "<d:5>a<b  ", "<e:0>", "<f:12>"};
+  // One writer and one buffer for all, as in a run.
+  OutputBuffer out;
   for (int round = 0; round < 20000; ++round) {
-    std::string record;
+    std::string text;
     const int count = static_cast<int>(random() % 12);
-    for (int i = 0; i < count; ++i) record += pieces[random() % pieces.size()];
-    SCOPED_TRACE(record);
-    std::string copy = record;
-    ASSERT_EQ(Write(copy), PlainLayout(record));
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    SCOPED_TRACE(text);
+    const std::size_t before = out.Bytes().size();
+    Record record(text);
+    WriteRecord(record, out);
+    ASSERT_EQ(out.Bytes().substr(before), PlainLayout(text));
   }
 }
 

@@ -1,7 +1,9 @@
 #include "engine/run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,40 +35,27 @@ class RecordingProgress final : public ProgressSink {
   std::vector<bool> shown_;
 };
 
-// A file system on a disk that is full: every write of an output fails.
-class FullDisk final : public FileSystem {
+// While it lives, files may grow to at most limit bytes, as `ulimit -f` sets it: a write of
+// the real file system beyond it fails with "File too large", as on a full disk.
+class FileSizeLimit {
  public:
-  explicit FullDisk(FileSystem& real = RealFileSystem()) : real_(real) {}
-  bool IsFile(const std::string& path) override { return real_.IsFile(path); }
-  FileIdentity IdentifySource(const std::string& path) override {
-    return real_.IdentifySource(path);
+  explicit FileSizeLimit(rlim_t limit) {
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    ignored_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = saved_;
+    lower.rlim_cur = limit;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
   }
-  FileIdentity IdentifyOutput(const std::string& path) override {
-    return real_.IdentifyOutput(path);
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, ignored_);
   }
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    return real_.OpenRead(path);
-  }
-  std::unique_ptr<OutputFile> CreateOutput(const std::string& path,
-                                           const OutputOptions& options) override {
-    class Full final : public OutputFile {
-     public:
-      Full(std::unique_ptr<OutputFile> output, std::string path)
-          : output_(std::move(output)), path_(std::move(path)) {}
-      void Write(std::string_view) override { throw FileError("write", path_, ENOSPC); }
-      void Commit() override { output_->Commit(); }
-
-     private:
-      std::unique_ptr<OutputFile> output_;
-      std::string path_;
-    };
-    return std::make_unique<Full>(real_.CreateOutput(path, options), path);
-  }
-  void Rename(const std::string& from, const std::string& to) override { real_.Rename(from, to); }
-  void MakeFolders(const std::string& path) override { real_.MakeFolders(path); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
-  FileSystem& real_;
+  rlimit saved_{};
+  void (*ignored_)(int) = nullptr;
 };
 
 class RunTest : public ::testing::Test {
@@ -132,10 +121,17 @@ TEST_F(RunTest, RoadOfOneRecord) {
                 "   <band:3>20M <rst_sent:3>599 <rst_rcvd:3>599 <freq:6>14.070 \r\n"
                 "   <qsl_via:5>QX5MG <operator:5>QX9OP <comment:2>op \r\n"
                 "   <name:3>Jan <qth:8>Riverton <mode:5>PSK31 <eor>\r\n");
-  EXPECT_EQ(result.counts.records, 1U);
-  EXPECT_EQ(result.counts.frequency + result.counts.qslVia + result.counts.operators +
-                result.counts.names + result.counts.qths + result.counts.modes,
-            6U);
+  const RunCounts& counts = result.counts;
+  EXPECT_EQ(counts.records, 1U);
+  EXPECT_EQ(counts.frequency, 1U);
+  EXPECT_EQ(counts.qslVia, 1U);
+  EXPECT_EQ(counts.operators, 1U);
+  EXPECT_EQ(counts.names, 1U);
+  EXPECT_EQ(counts.qths, 1U);
+  EXPECT_EQ(counts.modes, 1U);
+  EXPECT_EQ(counts.passedThrough, 0U);
+  EXPECT_EQ(counts.unusableLengths, 0U);
+  EXPECT_FALSE(counts.unterminatedCopied);
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "log_new.adi"}));
   // Eight lines in all; the loop reads the four record lines and the empty one at the end.
   EXPECT_EQ(progress_.maximum_, 7);
@@ -283,11 +279,14 @@ TEST_F(RunTest, NamedTemporaryFilesLeaveNothingBehind) {
   settings_.UseOperatorField = false;
   WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:3>PSK <eor>\r\n");
   WriteFile("log_new.adi", "precious");
-  FullDisk full(named);
-  EXPECT_EQ(testing::ErrorOf([&] {
-              (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_, full);
-            }),
-            "cannot write " + Path("log_new.adi") + ": No space left on device");
+  {
+    const FileSizeLimit full(16);
+    EXPECT_EQ(
+        testing::ErrorOf([&] {
+          (void)RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_, named);
+        }),
+        "cannot write " + Path("log_new.adi") + ": File too large");
+  }
   WriteFile("none.adi", "no header\r\n");
   EXPECT_EQ(RunConversion(conversion_, {Path("none.adi"), {}}, settings_, progress_, named).refusal,
             kNoHeaderEndMessage);
@@ -514,13 +513,15 @@ TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
   settings_.UseOperatorField = false;
   WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:3>PSK <eor>\r\n");
   WriteFile("out.adi", "precious");
-  // The disk fills up as the output is written.
-  FullDisk full;
-  EXPECT_EQ(testing::ErrorOf([&] {
-              (void)RunConversion(conversion_, {Path("log.adi"), Path("out.adi")}, settings_,
-                                  progress_, full);
-            }),
-            "cannot write " + Path("out.adi") + ": No space left on device");
+  // The output cannot grow as it is written.
+  {
+    const FileSizeLimit full(16);
+    EXPECT_EQ(testing::ErrorOf([&] {
+                (void)RunConversion(conversion_, {Path("log.adi"), Path("out.adi")}, settings_,
+                                    progress_);
+              }),
+              "cannot write " + Path("out.adi") + ": File too large");
+  }
   EXPECT_EQ(ReadFile(Path("out.adi")), "precious");
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "out.adi"}));
   EXPECT_EQ(progress_.shown_.back(), false);
@@ -534,7 +535,7 @@ TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
 }
 
 // Fields left as they stood are named by the source line their "<" stands on, counted from
-// the first line of the file, however the records lie on the lines and whoever converts them.
+// the first line of the file, however the records lie on the lines.
 TEST_F(RunTest, FieldsLeftAsTheyStoodAreNamedByTheirSourceLine) {
   settings_.UseOperatorField = false;
   WriteFile("log.adi",
@@ -552,26 +553,11 @@ TEST_F(RunTest, FieldsLeftAsTheyStoodAreNamedByTheirSourceLine) {
   const std::vector<std::string> places = {"line 2: comment length '5:S'",
                                            "line 4: mode length 'x'", "line 5: notes length '-2'",
                                            "line 7: mode length 'y'", "line 7: band length ''"};
-  struct Row {
-    const char* name;
-    int workers;
-    std::size_t batchBytes;
-  } rows[] = {
-      {"one thread", 0, 1 << 20},
-      {"workers, small batches", 2, 60},
-      {"workers, every record alone", 1, 10},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Conversion conversion;
-    RunRequest request{Path("log.adi"), Path("out.adi")};
-    request.workers = row.workers;
-    request.batchBytes = row.batchBytes;
-    const RunResult result = RunConversion(conversion, request, settings_, progress_);
-    EXPECT_EQ(result.counts.records, 6U);
-    EXPECT_EQ(result.counts.unusableLengths, 8U);
-    EXPECT_EQ(result.counts.unusablePlaces, places);
-  }
+  const RunResult result =
+      RunConversion(conversion_, {Path("log.adi"), Path("out.adi")}, settings_, progress_);
+  EXPECT_EQ(result.counts.records, 6U);
+  EXPECT_EQ(result.counts.unusableLengths, 8U);
+  EXPECT_EQ(result.counts.unusablePlaces, places);
   // The last record's two: the notes keep the place they came with after the comment went.
   settings_.UseOperatorField = false;
   EXPECT_EQ(
@@ -591,13 +577,24 @@ TEST_F(RunTest, OutputPathCanBeGiven) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.txt", "other.adi"}));
 }
 
-// Where two long texts part, with a little of each around it.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-  std::size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  const std::size_t from = at < 40 ? 0 : at - 40;
-  return "first difference at byte " + std::to_string(at) + ":\n  " + a.substr(from, 80) + "\n  " +
-         b.substr(from, 80);
+// The band in force is the last one read from a record that was converted: a band whose
+// length cannot be used, and a record copied as it stands, leave it as it was.
+TEST_F(RunTest, TheBandInForceIsTheLastOneReadFromAConvertedRecord) {
+  settings_.UseOperatorField = false;
+  conversion_.BandText = "20";
+  EXPECT_EQ(Convert(std::string(kHeader) + "<band:3>40M <eor>\r\n"
+                                           "<band:>20M <comment:5>7.025 <eor>\r\n"
+                                           "<band:3>20M <notes:20>Tom <comment:5>hello <eor>\r\n"
+                                           "<comment:5>7.030 <eor>\r\n"),
+            "<band:3>40M \r\n   <eor>\r\n   \r\n   \r\n"
+            "<band:>20M \r\n   <freq:5>7.025 \r\n   <eor>\r\n   \r\n"
+            "<band:3>20M \r\n   <notes:20>Tom <comment:5>hello \r\n   <eor>\r\n   \r\n"
+            "<freq:5>7.030 \r\n   <eor>\r\n   \r\n   \r\n");
+  EXPECT_EQ(conversion_.BandText, "40");
+  EXPECT_EQ(conversion_.Counts.frequency, 2U);
+  EXPECT_EQ(conversion_.Counts.passedThrough, 1U);
+  EXPECT_EQ(conversion_.Counts.unusablePlaces,
+            (std::vector<std::string>{"line 5: band length ''"}));
 }
 
 // A log with every kind of record in a seeded mix, some with lengths that are wrong on purpose.
@@ -626,41 +623,9 @@ std::string MixedLog(unsigned seed, int records) {
   return log;
 }
 
-TEST_F(RunTest, WorkersGiveTheSameOutputAsOneThread) {
-  WriteFile("log.adi", MixedLog(7, 3000));
-  // One thread; workers with small batches; workers with batches so small that most records
-  // are too large for one and are converted alone, in their turn.
-  const std::size_t batchBytes[] = {1 << 20, 700, 90};
-  std::string outputs[3];
-  RunCounts counts[3];
-  std::string bands[3];
-  for (int run = 0; run < 3; ++run) {
-    Conversion conversion;
-    conversion.BandText = "17";
-    RunRequest request{Path("log.adi"), Path("out" + std::to_string(run) + ".adi")};
-    request.workers = run == 0 ? 0 : 2;
-    request.batchBytes = batchBytes[run];
-    const RunResult result = RunConversion(conversion, request, settings_, progress_);
-    outputs[run] = ReadFile(result.outputPath);
-    counts[run] = result.counts;
-    bands[run] = conversion.BandText;
-  }
-  EXPECT_EQ(counts[0].records, 3000U);
-  EXPECT_GT(counts[0].passedThrough, 0U);
-  for (int run = 1; run < 3; ++run) {
-    SCOPED_TRACE(run);
-    EXPECT_TRUE(outputs[run] == outputs[0]) << FirstDifference(outputs[run], outputs[0]);
-    EXPECT_EQ(bands[run], bands[0]);
-    EXPECT_EQ(counts[run].records, counts[0].records);
-    EXPECT_EQ(counts[run].frequency, counts[0].frequency);
-    EXPECT_EQ(counts[run].operators, counts[0].operators);
-    EXPECT_EQ(counts[run].passedThrough, counts[0].passedThrough);
-  }
-}
-
-// With workers the places listed are the first ones of the log, in its order, as with one
-// thread; the band in force stays where a band length cannot be used.
-TEST_F(RunTest, WithWorkersTheFirstPlacesAreListed) {
+// In a long log the places listed are the first five, in the log's order, each named by the
+// line it stands on however far into the file.
+TEST_F(RunTest, TheFirstPlacesOfALongLogAreListed) {
   std::string log = MixedLog(9, 2000);
   const std::vector<std::string> faults = {
       "<band:>20M ",  "<mode:x>PSK ", "<comment:5:S>hello ", "<notes:-2> ",
@@ -687,60 +652,10 @@ TEST_F(RunTest, WithWorkersTheFirstPlacesAreListed) {
     places.push_back("line " + std::to_string(lines[i]) + ": " + fault.substr(1, colon - 1) +
                      " length '" + fault.substr(colon + 1, fault.find('>') - colon - 1) + "'");
   }
-  std::string bands[2];
-  for (const std::size_t batch : {std::size_t{0}, std::size_t{500}, std::size_t{90}}) {
-    SCOPED_TRACE("batch " + std::to_string(batch));
-    Conversion conversion;
-    RunRequest request{Path("log.adi"), {}};
-    request.workers = batch == 0 ? 0 : 2;
-    request.batchBytes = batch == 0 ? 500 : batch;
-    const RunResult result = RunConversion(conversion, request, settings_, progress_);
-    EXPECT_EQ(result.counts.records, 2000U);
-    EXPECT_EQ(result.counts.unusableLengths, faults.size());
-    EXPECT_EQ(result.counts.unusablePlaces, places);
-    bands[batch == 0 ? 0 : 1] = conversion.BandText;
-    EXPECT_EQ(bands[batch == 0 ? 0 : 1], bands[0]);
-  }
-  EXPECT_FALSE(bands[0].empty());
-}
-
-TEST_F(RunTest, WorkersMatchOneThreadOnRandomLogsAndBatchSizes) {
-  std::mt19937 random(2026);
-  const std::vector<std::string> faults = {"", "<band:>20M ", "<mode:x>PSK ", "<notes:5:s>Tom x ",
-                                           "<comment:-5>7.025 "};
-  for (int round = 0; round < 12; ++round) {
-    std::string log = MixedLog(static_cast<unsigned>(round), 400);
-    const std::string& fault = faults[random() % faults.size()];
-    if (!fault.empty())
-      log.insert(log.find("<call:5>", log.size() / 3 + random() % (log.size() / 2)), fault);
-    WriteFile("log.adi", log);
-    const std::size_t batch = std::vector<std::size_t>{40, 90, 200, 700, 5000}[random() % 5];
-    // With one worker the reading thread converts much of the log itself.
-    const int workers = 1 + round % 3;
-    SCOPED_TRACE("round " + std::to_string(round) + " batch " + std::to_string(batch) +
-                 " workers " + std::to_string(workers) + " fault " + fault);
-    std::string outputs[2];
-    std::string errors[2];
-    std::string bands[2];
-    RunCounts counts[2];
-    for (int run = 0; run < 2; ++run) {
-      Conversion conversion;
-      conversion.BandText = "30";
-      RunRequest request{Path("log.adi"), Path("out" + std::to_string(run) + ".adi")};
-      request.workers = run == 0 ? 0 : workers;
-      request.batchBytes = run == 0 ? 1 << 20 : batch;
-      errors[run] = testing::ErrorOf(
-          [&] { counts[run] = RunConversion(conversion, request, settings_, progress_).counts; });
-      outputs[run] = ReadFile(Path("out" + std::to_string(run) + ".adi"));
-      bands[run] = conversion.BandText;
-    }
-    EXPECT_EQ(errors[0], testing::kNoError);
-    EXPECT_EQ(errors[1], errors[0]);
-    EXPECT_EQ(bands[1], bands[0]);
-    EXPECT_EQ(counts[1].unusableLengths, counts[0].unusableLengths);
-    EXPECT_EQ(counts[1].unusablePlaces, counts[0].unusablePlaces);
-    EXPECT_TRUE(outputs[1] == outputs[0]) << FirstDifference(outputs[1], outputs[0]);
-  }
+  const RunResult result = RunConversion(conversion_, {Path("log.adi"), {}}, settings_, progress_);
+  EXPECT_EQ(result.counts.records, 2000U);
+  EXPECT_EQ(result.counts.unusableLengths, faults.size());
+  EXPECT_EQ(result.counts.unusablePlaces, places);
 }
 
 }  // namespace

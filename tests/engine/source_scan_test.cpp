@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/memory_file.h"
+#include "tests/support/memory_file_system.h"
 
 namespace qsomend {
 namespace {
@@ -28,8 +28,10 @@ TEST(SourceScan, CountsLinesLikeAWholeFileLineList) {
   for (const Row& row : rows) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
       SCOPED_TRACE(std::string(row.name) + " chunk " + std::to_string(chunk));
-      testing::MemoryInput input(row.bytes, chunk);
-      EXPECT_EQ(CountLines(input), row.lines);
+      testing::MemoryFileSystem files;
+      files.AddFile("/log.adi", row.bytes);
+      files.SetReadChunk(chunk);
+      EXPECT_EQ(CountLines(*files.OpenRead("/log.adi")), row.lines);
     }
   }
 }

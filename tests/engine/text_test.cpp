@@ -16,7 +16,9 @@ TEST(Text, SearchIsOneBasedExactAndZeroWhenNothingFound) {
   EXPECT_EQ(Search("a", ""), 0);
   EXPECT_EQ(SearchNoCase("<eor>", "x<EoR>"), 2);
   EXPECT_EQ(SearchNoCase("\xe4", "\xc4"), 0) << "only A-Z fold";
-  EXPECT_EQ(SearchFrom("b", "abcb", 3), 4);
+  EXPECT_EQ(Search("b", "abcb", 3), 4);
+  EXPECT_EQ(Search("b", "abcb", 0), 2) << "a start below one counts as one";
+  EXPECT_EQ(Search("b", "abcb", 5), 0);
 }
 
 TEST(Text, SearchNoCaseFindsWhatAByteByByteLookFinds) {
@@ -86,6 +88,21 @@ TEST(Text, DeleteAndInsertIgnoreOutOfRangeArguments) {
   EXPECT_EQ(text, "SaXbcE");
   Insert("", text, 2);
   EXPECT_EQ(text, "SaXbcE");
+}
+
+// Only the space character is trimmed, at both ends.
+TEST(Text, TrimSpaces) {
+  struct Row {
+    const char* text;
+    const char* trimmed;
+  } rows[] = {
+      {"  tnx  73  ", "tnx  73"}, {"   ", ""}, {"", ""}, {"\xa0tnx\xa0", "\xa0tnx\xa0"},
+      {"\ttnx\r\n", "\ttnx\r\n"}, {" x", "x"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(TrimSpaces(row.text), row.trimmed);
+  }
 }
 
 TEST(Text, CaseFoldingTouchesOnlyAsciiLetters) {

@@ -2,7 +2,7 @@
 // the field as it stands, as if the record had none, notes where it stands, and goes on.
 #include <gtest/gtest.h>
 
-#include "engine/transform_steps.h"
+#include "engine/transforms.h"
 #include "tests/engine/expect_error.h"
 
 namespace qsomend {
@@ -87,7 +87,7 @@ TEST(UnusableLengths, TheFieldStaysAsItStandsAndTheRecordIsConverted) {
        std::string(" <notes:\x01\0\x7f>ab <eor>", 21),
        std::string(" <notes:\x01\0\x7f>ab <operator:5>QX7OP <eor>", 39),
        "",
-       {{"notes", "\\x01\\x00\\x7F", "<notes:"}}},
+       {{"notes", "\\x01\\x00\\x7f", "<notes:"}}},
       {"several in one record, each step its own",
        "",
        " <mode:x>PSK <notes:-2> <band:> <comment:5:S>abcde <eor>",
@@ -108,22 +108,21 @@ TEST(UnusableLengths, TheFieldStaysAsItStandsAndTheRecordIsConverted) {
     SCOPED_TRACE(row.name);
     Conversion conversion;
     conversion.BandText = row.bandBefore;
-    conversion.RecordText = row.before;
-    // One editor for the whole record, as the run converts it.
+    conversion.RecordText = Record(row.before);
     EXPECT_EQ(testing::ErrorOf([&] {
-                RecordEditor record(conversion.RecordText);
-                steps::ProcessComment(conversion, record, settings);
-                steps::ProcessNotes(conversion, record);
-                steps::ProcessMode(conversion, record);
+                ProcessComment(conversion, settings);
+                ProcessNotes(conversion);
+                ProcessMode(conversion);
               }),
               testing::kNoError);
-    EXPECT_EQ(conversion.RecordText, row.after);
+    EXPECT_EQ(conversion.RecordText.Text(), row.after);
     EXPECT_EQ(conversion.BandText, row.bandAfter);
     EXPECT_EQ(conversion.Counts.unusableLengths, row.left.size());
     ASSERT_EQ(conversion.Unusable.size(), row.left.size());
     for (std::size_t i = 0; i < row.left.size(); ++i) {
-      EXPECT_EQ(conversion.Unusable[i].name, row.left[i].name);
-      EXPECT_EQ(conversion.Unusable[i].length, row.left[i].length);
+      EXPECT_EQ(conversion.Unusable[i].line, 1);
+      EXPECT_EQ(conversion.Unusable[i].description,
+                std::string(row.left[i].name) + " length '" + row.left[i].length + "'");
       EXPECT_EQ(conversion.Unusable[i].at, row.before.find(row.left[i].tag));
     }
   }

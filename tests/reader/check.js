@@ -87,6 +87,30 @@ if (mode === 'sample') {
   execFileSync(qsomend, ['convert', '-q', '--no-settings', '--operators', 'QX7OP,QX9OP',
                          '--default-operator', 'QX7OP', '--output', output, sample]);
   compare(path.basename(sample), output, dump(readerDump, ['scan', output]));
+} else if (mode === 'adif3') {
+  // ADIF 3's form of PSK31: mode PSK with submode PSK31, as another program reads it.
+  const [qsomend, readerDump, sample, work] = args;
+  fs.mkdirSync(work, { recursive: true });
+  const output = path.join(work, 'sample_adif3.adi');
+  execFileSync(qsomend, ['convert', '-q', '--no-settings', '--no-operator-field', '--adif3-modes',
+                         '--output', output, sample]);
+  compare(path.basename(sample), output, dump(readerDump, ['scan', output]));
+  const source = AdifParser.parseAdi(fs.readFileSync(sample).toString('latin1')).records || [];
+  const converted = AdifParser.parseAdi(fs.readFileSync(output).toString('latin1')).records || [];
+  let psk = 0;
+  source.forEach((record, i) => {
+    const was = (record.mode || '').toUpperCase();
+    const now = converted[i] || {};
+    if (was === 'PSK' || was === 'PSK3') {
+      psk += 1;
+      if (now.mode !== 'PSK' || now.submode !== 'PSK31') {
+        fail(`record ${i + 1}`, `mode ${show(now.mode)} submode ${show(now.submode)}`);
+      }
+    } else if (now.mode !== record.mode) {
+      fail(`record ${i + 1}`, `mode ${show(record.mode)} became ${show(now.mode)}`);
+    }
+  });
+  if (psk === 0) fail(path.basename(sample), 'no PSK or PSK3 record to look at');
 } else if (mode === 'generated') {
   const [readerDump, work, first, last] = args;
   fs.mkdirSync(work, { recursive: true });
@@ -95,7 +119,7 @@ if (mode === 'sample') {
     compare(`generated log ${seed}`, path.join(work, `gen-${seed}_new.adi`), expected);
   }
 } else {
-  console.error('usage: node check.js sample|generated ...');
+  console.error('usage: node check.js sample|adif3|generated ...');
   process.exit(2);
 }
 if (failures > 0) {

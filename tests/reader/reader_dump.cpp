@@ -5,6 +5,7 @@
 //                                    and prints what the generator says the output must hold
 // Every byte of a text goes out as one JSON character (\u00XX above 127), so a reader that
 // decodes the file as latin1 sees the same characters.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,8 +16,8 @@
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/record.h"
 #include "engine/run.h"
-#include "engine/tag_scan.h"
 #include "engine/text.h"
 #include "tests/support/log_generator.h"
 
@@ -66,7 +67,8 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The fields of text by the engine's scan, up to the first "<eoh>" or "<eor>" outside values.
+// The fields of text by the engine's tag grammar, each value skipped whole, up to the first
+// "<eoh>" or "<eor>" outside values.
 struct Scan {
   Fields fields;
   std::size_t end = std::string::npos;  // just after the closing tag; npos when none
@@ -74,22 +76,24 @@ struct Scan {
 
 Scan ScanFields(std::string_view text, std::string_view closing) {
   Scan scan;
-  qsomend::ForEachOutsideLt(text, [&](std::size_t at, const qsomend::FieldTag* tag) {
-    if (tag == nullptr) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+    qsomend::FieldTag tag;
+    if (qsomend::ParseFieldTag(text, at, tag) != qsomend::TagParse::kTag) {
       if (qsomend::StartsWithNoCase(text, at, closing)) {
         scan.end = at + closing.size();
-        return false;
+        break;
       }
-      return true;
+      ++at;
+      continue;
     }
-    const std::string_view inner = text.substr(at + 1, tag->length - 2);
+    const std::string_view inner = text.substr(at + 1, tag.length - 2);
     std::string name(inner.substr(0, inner.find(':')));
-    const std::size_t start = at + tag->length;
+    const std::size_t start = at + tag.length;
     const std::size_t take =
-        static_cast<std::size_t>(std::min<std::uint64_t>(tag->valueLength, text.size() - start));
+        static_cast<std::size_t>(std::min<std::uint64_t>(tag.valueLength, text.size() - start));
     scan.fields.emplace_back(qsomend::LowerCase(name), std::string(text.substr(start, take)));
-    return true;
-  });
+    at = start + take;
+  }
   return scan;
 }
 

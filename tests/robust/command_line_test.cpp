@@ -1,6 +1,8 @@
 // Bad input and the user's files through the built `qsomend` binary on the real file system:
 // paths that are no file, an output folder that is gone, a line of 100 MB, outputs that would
 // destroy a source, FIFOs, devices and standard streams, and a run ended by a signal.
+#include "tests/support/command_line.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,13 +13,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "qsomend/version.h"
 #include "tests/support/adif_reader.h"
@@ -26,68 +26,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using qsomend::testing::CommandLineHarness;
+using qsomend::testing::ReadBytes;
+using qsomend::testing::WriteBytes;
+using Result = qsomend::testing::Outcome;
 
 class CommandLine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* binary = std::getenv("QSOMEND_BINARY");
-    ASSERT_NE(binary, nullptr) << "QSOMEND_BINARY names the qsomend program";
-    binary_ = binary;
-    char pattern[] = "/tmp/qsomend-robust-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+  // Runs qsomend in the test's folder; input: a shell command whose output is piped in.
+  Result Run(const std::vector<std::string>& arguments, const std::string& input = {}) {
+    return cli_.Run(arguments, {input, {}, {}});
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs qsomend in the test's folder; input: a shell command whose output is piped in, or
-  // empty for none; shell: commands run in front of the program, such as limits it starts with.
-  Result Run(const std::vector<std::string>& arguments, const std::string& input = {},
-             const std::string& shell = {}) {
-    std::string command = "cd '" + dir_.string() + "' && " + shell;
-    if (!input.empty()) command += input + " | ";
-    command += "'" + binary_ + "'";
-    for (const auto& argument : arguments) command += " '" + argument + "'";
-    command += " >'" + (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
-    if (input.empty()) command += " </dev/null";
-    Result result;
-    const int raw = std::system(command.c_str());
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadAll(dir_ / "stdout");
-    result.err = ReadAll(dir_ / "stderr");
-    fs::remove(dir_ / "stdout");
-    fs::remove(dir_ / "stderr");
-    return result;
-  }
-
-  // Files in the folder other than the named ones.
   std::vector<std::string> Others(const std::vector<std::string>& known) {
-    std::vector<std::string> others;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      const std::string name = entry.path().lexically_relative(dir_).string();
-      if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
-    }
-    return others;
+    return cli_.Others(known);
   }
 
-  std::string binary_;
-  fs::path dir_;
+  CommandLineHarness cli_;
+  const std::filesystem::path& dir_ = cli_.Folder();
 };
 
 TEST_F(CommandLine, PathsThatAreNoFileAreRefused) {
@@ -107,7 +62,7 @@ TEST_F(CommandLine, PathsThatAreNoFileAreRefused) {
 }
 
 TEST_F(CommandLine, AnOutputFolderThatIsGoneFailsWithoutLeavingFiles) {
-  WriteAll(dir_ / "log.adi", "<eoh>\r\n<call:5>QX2AA <eor>\r\n");
+  WriteBytes(dir_ / "log.adi", "<eoh>\r\n<call:5>QX2AA <eor>\r\n");
   const Result result = Run({"convert", "--no-settings", "--no-operator-field", "-o",
                              (dir_ / "gone" / "out.adi").string(), (dir_ / "log.adi").string()});
   EXPECT_EQ(result.status, 1);
@@ -119,15 +74,15 @@ TEST_F(CommandLine, AnOutputFolderThatIsGoneFailsWithoutLeavingFiles) {
 TEST_F(CommandLine, AnExistingOutputStaysWhenTheRunFails) {
   std::string log = "<eoh>\r\n";
   for (int i = 0; i < 200; ++i) log += "<call:5>QX2AA <mode:3>PSK <eor>\r\n";
-  WriteAll(dir_ / "log.adi", log);
-  WriteAll(dir_ / "log_new.adi", "keep me");
+  WriteBytes(dir_ / "log.adi", log);
+  WriteBytes(dir_ / "log_new.adi", "keep me");
   // Files may grow to a few KiB only: writing the output fails half-way.
   const Result result =
-      Run({"convert", "--no-settings", "--no-operator-field", (dir_ / "log.adi").string()}, {},
-          "ulimit -f 4; trap '' XFSZ; ");
+      cli_.Run({"convert", "--no-settings", "--no-operator-field", (dir_ / "log.adi").string()},
+               {{}, "ulimit -f 4; trap '' XFSZ; ", {}});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("qsomend: ", 0), 0U) << result.err;
-  EXPECT_EQ(ReadAll(dir_ / "log_new.adi"), "keep me");
+  EXPECT_EQ(ReadBytes(dir_ / "log_new.adi"), "keep me");
   EXPECT_EQ(Others({"log.adi", "log_new.adi"}), std::vector<std::string>{});
 }
 
@@ -137,12 +92,12 @@ TEST_F(CommandLine, AHundredMegabyteLineIsConverted) {
   const std::size_t size = 100u << 20;
   std::string value(size, 'x');
   for (std::size_t i = 0; i < size; i += 4099) value[i] = "<> \xe9:"[i % 5];
-  WriteAll(dir_ / "huge.adi", "<eoh>\r\n<call:5>QX2AA <app_x_memo:" + std::to_string(size) + ">" +
-                                  value + " <band:3>20M <comment:12>14.025 hello <eor>\r\n");
+  WriteBytes(dir_ / "huge.adi", "<eoh>\r\n<call:5>QX2AA <app_x_memo:" + std::to_string(size) + ">" +
+                                    value + " <band:3>20M <comment:12>14.025 hello <eor>\r\n");
   const Result result =
       Run({"convert", "--no-settings", "--no-operator-field", "-q", (dir_ / "huge.adi").string()});
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::string output = ReadAll(dir_ / "huge_new.adi");
+  const std::string output = ReadBytes(dir_ / "huge_new.adi");
   const std::string tag = "<app_x_memo:" + std::to_string(size) + ">";
   const auto at = output.find(tag);
   ASSERT_NE(at, std::string::npos);
@@ -233,14 +188,14 @@ TEST_F(CommandLine, OutputsThatWouldDestroyASourceAreRefused) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const auto& name : row.files) WriteAll(dir_ / name, kLog);
+    for (const auto& name : row.files) WriteBytes(dir_ / name, kLog);
     for (const auto& [link, target] : row.links) fs::create_symlink(target, dir_ / link);
     const Result result = Run(With(With(kConvert, {"-q"}), row.arguments));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, row.err);
     std::vector<std::string> known;
     for (const auto& [name, bytes] : row.results) {
-      EXPECT_EQ(ReadAll(dir_ / name), bytes) << name;
+      EXPECT_EQ(ReadBytes(dir_ / name), bytes) << name;
       known.push_back(name);
     }
     for (const auto& [link, target] : row.links) {
@@ -248,7 +203,7 @@ TEST_F(CommandLine, OutputsThatWouldDestroyASourceAreRefused) {
       known.push_back(link);
     }
     EXPECT_EQ(Others(known), std::vector<std::string>{});
-    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+    cli_.Empty();
   }
 }
 
@@ -256,7 +211,7 @@ TEST_F(CommandLine, OutputsThatWouldDestroyASourceAreRefused) {
 class FifoReader {
  public:
   explicit FifoReader(fs::path path) : path_(std::move(path)) {
-    thread_ = std::thread([this] { got_ = ReadAll(path_); });
+    thread_ = std::thread([this] { got_ = ReadBytes(path_); });
   }
   // What was read. A reader still waiting for a writer (none came) is let go first.
   std::string Finish() {
@@ -275,8 +230,8 @@ class FifoReader {
 // An output that is a device or a FIFO is written into and stays what it is (a rename would put
 // a regular file in its place); a folder is refused. A stream gets no header without <eoh>.
 TEST_F(CommandLine, SpecialOutputsAreWrittenIntoAsTheyStand) {
-  WriteAll(dir_ / "s.adi", kLog);
-  WriteAll(dir_ / "none.adi", "ADIF export\r\n");
+  WriteBytes(dir_ / "s.adi", kLog);
+  WriteBytes(dir_ / "none.adi", "ADIF export\r\n");
   fs::create_directory(dir_ / "folder");
   {
     SCOPED_TRACE("a FIFO");
@@ -320,7 +275,7 @@ TEST_F(CommandLine, SpecialOutputsAreWrittenIntoAsTheyStand) {
 // Pipes, FIFOs and standard input are read once, as they come; "-" reads standard input and
 // writes standard output, and the summary then goes to standard error.
 TEST_F(CommandLine, StreamsAreReadOnce) {
-  WriteAll(dir_ / "s.adi", kLog);
+  WriteBytes(dir_ / "s.adi", kLog);
   const std::string summary =
       " -> standard output: 1 record written; added 0 frequency, 0 QSL "
       "via, 0 operator, 0 name, 0 QTH, 0 mode fields\n";
@@ -342,16 +297,16 @@ TEST_F(CommandLine, StreamsAreReadOnce) {
     SCOPED_TRACE("/dev/stdin from a pipe");
     const Result result = Run(With(kConvert, {"-q", "-o", "out.adi", "/dev/stdin"}), "cat s.adi");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadAll(dir_ / "out.adi"), kConverted);
+    EXPECT_EQ(ReadBytes(dir_ / "out.adi"), kConverted);
   }
   {
     SCOPED_TRACE("a FIFO");
     ASSERT_EQ(::mkfifo((dir_ / "in.fifo").c_str(), 0600), 0);
-    std::thread writer([this] { WriteAll(dir_ / "in.fifo", kLog); });
+    std::thread writer([this] { WriteBytes(dir_ / "in.fifo", kLog); });
     const Result result = Run(With(kConvert, {"-q", "-o", "fifo.adi", "in.fifo"}));
     writer.join();
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadAll(dir_ / "fifo.adi"), kConverted);
+    EXPECT_EQ(ReadBytes(dir_ / "fifo.adi"), kConverted);
   }
   {
     SCOPED_TRACE("a second -");
@@ -365,13 +320,13 @@ TEST_F(CommandLine, StreamsAreReadOnce) {
 
 // "--" ends the options: "-h" and "--help" after it are files.
 TEST_F(CommandLine, DoubleDashEndsTheOptions) {
-  WriteAll(dir_ / "-h", kLog);
-  WriteAll(dir_ / "--help", kLog);
+  WriteBytes(dir_ / "-h", kLog);
+  WriteBytes(dir_ / "--help", kLog);
   const Result result = Run(With(kConvert, {"-q", "--", "-h", "--help"}));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(ReadAll(dir_ / "-h_new.adi"), kConverted);
-  EXPECT_EQ(ReadAll(dir_ / "--help_new.adi"), kConverted);
+  EXPECT_EQ(ReadBytes(dir_ / "-h_new.adi"), kConverted);
+  EXPECT_EQ(ReadBytes(dir_ / "--help_new.adi"), kConverted);
   const Result piped = Run(With(kConvert, {"--", "-"}), "cat -- -h");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, kConverted);
@@ -379,32 +334,30 @@ TEST_F(CommandLine, DoubleDashEndsTheOptions) {
 
 // As cp does: the source's permission bits under the umask; from standard input, 0666 under it.
 TEST_F(CommandLine, NewOutputsTakeTheSourcesPermissions) {
-  WriteAll(dir_ / "private.adi", kLog);
+  WriteBytes(dir_ / "private.adi", kLog);
   fs::permissions(dir_ / "private.adi", fs::perms::owner_read | fs::perms::owner_write);
-  WriteAll(dir_ / "shared.adi", kLog);
+  WriteBytes(dir_ / "shared.adi", kLog);
   fs::permissions(dir_ / "shared.adi", static_cast<fs::perms>(0664));
-  binary_ = "sh";
-  const std::string program = std::getenv("QSOMEND_BINARY");
   struct Row {
     const char* name;
-    std::string command;
+    const char* umask;
+    std::vector<std::string> arguments;  // after kConvert
+    const char* input;
     const char* output;
     unsigned mode;
   } rows[] = {
-      {"a private source",
-       "umask 022; '" + program + "' convert --no-settings " + "--no-operator-field -q private.adi",
-       "private_new.adi", 0600},
-      {"a source for the group",
-       "umask 002; '" + program + "' convert --no-settings " + "--no-operator-field -q shared.adi",
-       "shared_new.adi", 0664},
+      {"a private source", "umask 022; ", {"-q", "private.adi"}, "", "private_new.adi", 0600},
+      {"a source for the group", "umask 002; ", {"-q", "shared.adi"}, "", "shared_new.adi", 0664},
       {"standard input",
-       "umask 022; '" + program + "' convert --no-settings " +
-           "--no-operator-field -q -o piped.adi - <shared.adi",
-       "piped.adi", 0644},
+       "umask 022; ",
+       {"-q", "-o", "piped.adi", "-"},
+       "cat shared.adi",
+       "piped.adi",
+       0644},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Result result = Run({"-c", row.command});
+    const Result result = cli_.Run(With(kConvert, row.arguments), {row.input, row.umask, {}});
     EXPECT_EQ(result.status, 0) << result.err;
     struct stat info {};
     ASSERT_EQ(::stat((dir_ / row.output).c_str(), &info), 0);
@@ -414,10 +367,10 @@ TEST_F(CommandLine, NewOutputsTakeTheSourcesPermissions) {
 
 // A message says which file and why; bytes that would steer a terminal are shown escaped.
 TEST_F(CommandLine, MessagesNameTheFileAndEscapeControlBytes) {
-  WriteAll(dir_ / "s.adi", kLog);
-  WriteAll(dir_ / "plain", "x");
+  WriteBytes(dir_ / "s.adi", kLog);
+  WriteBytes(dir_ / "plain", "x");
   const std::string odd = "e\x1b[2J\x7f.adi";
-  WriteAll(dir_ / odd, kLog);
+  WriteBytes(dir_ / odd, kLog);
   {
     SCOPED_TRACE("an output under a file");
     const Result result = Run(With(kConvert, {"-o", "plain/out.adi", "s.adi"}));
@@ -480,7 +433,7 @@ TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
     std::string program;
     bool named;
   };
-  const Way ways[] = {{"unnamed output", binary_, false},
+  const Way ways[] = {{"unnamed output", CommandLineHarness::Program(), false},
                       {"named temporary file", QSOMEND_NAMED_TEMPORARY_BINARY, true}};
   std::string records;
   while (records.size() < (1u << 20)) records += "<call:5>QX2AA <band:3>20M <eor>\r\n";
@@ -491,7 +444,7 @@ TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
                      (earlier ? ", an earlier output" : ""));
         const fs::path fifo = dir_ / "log.fifo";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        if (earlier) WriteAll(dir_ / "log_new.adi", "kept");
+        if (earlier) WriteBytes(dir_ / "log_new.adi", "kept");
         const pid_t pid =
             Spawn(way.program,
                   {"convert", "-q", "--no-settings", "--no-operator-field", fifo.string()}, dir_);
@@ -514,14 +467,14 @@ TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ::close(fd);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
-            << "status " << status << ": " << ReadAll(dir_ / "stderr");
+            << "status " << status << ": " << ReadBytes(dir_ / "stderr");
         std::vector<std::string> known = {"log.fifo", "stdout", "stderr"};
         if (earlier) {
-          EXPECT_EQ(ReadAll(dir_ / "log_new.adi"), "kept");
+          EXPECT_EQ(ReadBytes(dir_ / "log_new.adi"), "kept");
           known.push_back("log_new.adi");
         }
         EXPECT_EQ(Others(known), std::vector<std::string>{});
-        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+        cli_.Empty();
       }
     }
   }

@@ -149,7 +149,7 @@ TEST(Faults, EachFailureGivesItsTextAndLeavesTheOldOutput) {
     EXPECT_TRUE(setup.files.Contents(kOutput) == kOldOutput) << "the old output was changed";
     EXPECT_TRUE(setup.files.Contents(kSource) == BigLog()) << "the source was changed";
     EXPECT_EQ(setup.files.OpenOutputs(), 0);
-    EXPECT_EQ(conversion.RecordText, "");
+    EXPECT_EQ(conversion.RecordText.Text(), "");
 
     // The same conversion object converts correctly once the disk behaves again.
     const std::string small = "<eoh>\r\n<call:5>QX2AA <band:3>40M <comment:9>QRG 7.025 <eor>\r\n";

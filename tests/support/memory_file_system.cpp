@@ -184,6 +184,7 @@ void MemoryFileSystem::FailAt(FileStep step, int nth, int errorCode) {
 }
 
 void MemoryFileSystem::Step(FileStep step, std::string_view verb, const std::string& path) {
+  if (watch_) watch_(step, path);
   const int call = ++calls_[step];
   const auto fault = faults_.find(step);
   if (fault != faults_.end() && fault->second.first == call) {

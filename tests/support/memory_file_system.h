@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -58,6 +59,11 @@ class MemoryFileSystem final : public qsomend::FileSystem {
   void SetReadChunk(std::size_t bytes) { readChunk_ = bytes == 0 ? 1 : bytes; }
   // The umask that new files' permission bits go under.
   void SetUmask(unsigned umask) { umask_ = umask; }
+  // Called at every step of the program's file access, with the path, before the step is
+  // taken (or fails): a test counts the steps it cares about, or acts in the middle of a run.
+  void SetWatch(std::function<void(FileStep step, const std::string& path)> watch) {
+    watch_ = std::move(watch);
+  }
 
   [[nodiscard]] const FileTraffic& Traffic() const { return traffic_; }
   [[nodiscard]] int OpenOutputs() const { return openOutputs_; }
@@ -91,6 +97,7 @@ class MemoryFileSystem final : public qsomend::FileSystem {
 
   std::map<std::string, Node> files_;
   std::set<std::string> folders_;
+  std::function<void(FileStep, const std::string&)> watch_;
   std::map<FileStep, int> calls_;
   std::map<FileStep, std::pair<int, int>> faults_;  // step -> (nth, error code)
   std::optional<std::uint64_t> capacity_;

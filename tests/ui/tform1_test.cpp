@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/error.h"
+#include "tests/support/memory_file_system.h"
 #include "ui/dialogs.h"
 #include "ui/progress_bar_sink.h"
 #include "ui/texts.h"
@@ -62,47 +63,19 @@ class FakeDialogs final : public Dialogs {
   std::deque<std::optional<QString>> openAnswers;
 };
 
-// The real file system, counting the saves (each save creates one output).
-class CountingFileSystem final : public FileSystem {
- public:
-  bool IsFile(const std::string& path) override { return real_.IsFile(path); }
-  FileIdentity IdentifySource(const std::string& path) override {
-    return real_.IdentifySource(path);
-  }
-  FileIdentity IdentifyOutput(const std::string& path) override {
-    return real_.IdentifyOutput(path);
-  }
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    if (onOpenRead) onOpenRead();
-    return real_.OpenRead(path);
-  }
-  std::unique_ptr<OutputFile> CreateOutput(const std::string& path,
-                                           const OutputOptions& options) override {
-    if (path.size() >= 4 && path.substr(path.size() - 4) == ".ini") ++saves;
-    return real_.CreateOutput(path, options);
-  }
-  void Rename(const std::string& from, const std::string& to) override { real_.Rename(from, to); }
-  void MakeFolders(const std::string& path) override { real_.MakeFolders(path); }
-
-  int saves = 0;
-  std::function<void()> onOpenRead;  // runs inside a conversion, between its steps
-
- private:
-  FileSystem& real_ = RealFileSystem();
-};
-
 QStringList Entries(const QListWidget* list) {
   QStringList entries;
   for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text();
   return entries;
 }
 
-QByteArray ReadFile(const QString& path) {
+// The bytes of a file on the disk; "<missing>" when there is none.
+QByteArray ReadDiskFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+void WriteDiskFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(bytes);
@@ -180,7 +153,19 @@ class TestTForm1 : public QObject {
   void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
   void SetList(const QStringList& calls);
   void Select(int row) { Find<QListWidget>("ListBox1")->setCurrentRow(row); }
-  QString SettingsPath() const { return dir_->filePath(QStringLiteral("qsomend.ini")); }
+  // Files live in memory, in the user's folder; the window reaches them only through files_.
+  static QString Path(const char* name) {
+    return QStringLiteral("/home/op/") + QString::fromUtf8(name);
+  }
+  static QString SettingsPath() { return Path("qsomend.ini"); }
+  static std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+  QByteArray ReadFile(const QString& path) const {
+    const auto bytes = files_->Contents(Bytes(path));
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray("<missing>");
+  }
+  void WriteFile(const QString& path, const QByteArray& bytes) {
+    files_->AddFile(Bytes(path), bytes.toStdString());
+  }
   // A drag entering over `over`: true when the window takes it, with the action it chose.
   bool DragEnter(QWidget* over, const QMimeData& data, Qt::DropActions possible,
                  Qt::DropAction* action = nullptr);
@@ -188,16 +173,22 @@ class TestTForm1 : public QObject {
   // handles a drop once it is over.
   void DropFiles(const QStringList& paths);
 
-  std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<FakeDialogs> dialogs_;
-  std::unique_ptr<CountingFileSystem> files_;
+  std::unique_ptr<testing::MemoryFileSystem> files_;
+  int saves_ = 0;                     // of the settings file
+  std::function<void()> onOpenRead_;  // runs inside a conversion, between its steps
   std::unique_ptr<TForm1> form_;
   int programEnds_ = 0;
 };
 
 void TestTForm1::init() {
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
+  files_ = std::make_unique<testing::MemoryFileSystem>();
+  files_->AddFolder("/home/op");
+  files_->SetWatch([this](testing::FileStep step, const std::string& path) {
+    if (step == testing::FileStep::kCreate && path.ends_with(".ini")) ++saves_;
+    if (step == testing::FileStep::kOpenRead && onOpenRead_) onOpenRead_();
+  });
+  onOpenRead_ = nullptr;
   Restart();
 }
 
@@ -205,18 +196,17 @@ void TestTForm1::cleanup() {
   form_.reset();
   files_.reset();
   dialogs_.reset();
-  dir_.reset();
 }
 
+// A new window on the same files, as the program started again.
 void TestTForm1::Restart(const std::optional<QByteArray>& settingsFile) {
   form_.reset();
   if (settingsFile) WriteFile(SettingsPath(), *settingsFile);
   dialogs_ = std::make_unique<FakeDialogs>();
-  files_ = std::make_unique<CountingFileSystem>();
+  saves_ = 0;
   programEnds_ = 0;
   form_ = std::make_unique<TForm1>(
-      TForm1::Environment{*dialogs_, QFile::encodeName(SettingsPath()).toStdString(), *files_,
-                          [this] { ++programEnds_; }});
+      TForm1::Environment{*dialogs_, Bytes(SettingsPath()), *files_, [this] { ++programEnds_; }});
 }
 
 void TestTForm1::SetList(const QStringList& calls) {
@@ -589,7 +579,7 @@ void TestTForm1::operatorFieldSwitchShowsAndHidesTheOther() {
 void TestTForm1::browseTakesThePickedFileAndKeepsItOnCancel() {
   auto* edit1 = Find<QLineEdit>("Edit1");
   auto* go = Find<QPushButton>("Button4");
-  const QString picked = dir_->filePath(QStringLiteral("does-not-exist.adi"));
+  const QString picked = Path("does-not-exist.adi");
   dialogs_->openAnswers = {std::nullopt, picked, std::nullopt};
 
   Click("Button1");
@@ -621,7 +611,7 @@ void TestTForm1::browseTakesThePickedFileAndKeepsItOnCancel() {
 
 void TestTForm1::droppedFileIsTakenAsBrowseTakesIt() {
   Find<QCheckBox>("CheckBox1")->setChecked(false);
-  const QString source = dir_->filePath(QStringLiteral("dropped log.adi"));
+  const QString source = Path("dropped log.adi");
   WriteFile(source, "<eoh>\r\n<call:3>QX1 <mode:3>PSK <eor>\r\n");
   DropFiles({source});
   QVERIFY(dialogs_->messages.empty());
@@ -632,7 +622,7 @@ void TestTForm1::droppedFileIsTakenAsBrowseTakesIt() {
   Click("Button4");
   QCOMPARE(dialogs_->messages.size(), 1u);
   QCOMPARE(dialogs_->messages[0].text, QStringLiteral("End of Conversion!"));
-  QVERIFY(ReadFile(dir_->filePath(QStringLiteral("dropped log_new.adi"))).contains("PSK31"));
+  QVERIFY(ReadFile(Path("dropped log_new.adi")).contains("PSK31"));
   Click("Button1");
   QCOMPARE(dialogs_->opens.size(), 1u);
   QCOMPARE(dialogs_->opens[0].fileName, source);
@@ -650,16 +640,17 @@ void TestTForm1::dropOfSeveralFilesOrAFolderIsExplained_data() {
 void TestTForm1::dropOfSeveralFilesOrAFolderIsExplained() {
   QFETCH(QStringList, dropped);
   QFETCH(QString, message);
-  const QString picked = dir_->filePath(QStringLiteral("picked.adi"));
+  const QString picked = Path("picked.adi");
   dialogs_->openAnswers.push_back(picked);
   Click("Button1");
   Find<QPushButton>("Button1")->setFocus();
 
   QStringList paths;
   for (const QString& name : dropped) {
-    const QString path = dir_->filePath(name);
-    if (name.endsWith(QLatin1Char('/'))) {
-      QVERIFY(QDir().mkpath(path));
+    QString path = QStringLiteral("/home/op/") + name;
+    if (path.endsWith(QLatin1Char('/'))) {
+      path.chop(1);
+      files_->AddFolder(Bytes(path));
     } else {
       WriteFile(path, "<eoh>\r\n");
     }
@@ -702,11 +693,11 @@ void TestTForm1::dragIsTakenOnlyForLocalFilesLeftInPlace() {
   QFETCH(QByteArray, kind);
   QFETCH(Qt::DropActions, possible);
   QFETCH(Qt::DropAction, taken);
-  const QUrl file = QUrl::fromLocalFile(dir_->filePath(QStringLiteral("log.adi")));
+  const QUrl file = QUrl::fromLocalFile(Path("log.adi"));
   const QUrl web(QStringLiteral("https://example.org/log.adi"));
   QMimeData data;
   if (kind == "file") data.setUrls({file});
-  if (kind == "files") data.setUrls({file, QUrl::fromLocalFile(dir_->path())});
+  if (kind == "files") data.setUrls({file, QUrl::fromLocalFile(QStringLiteral("/home/op"))});
   if (kind == "text") data.setText(QStringLiteral("QX1ABC"));
   if (kind == "path as text") data.setText(file.toLocalFile());
   if (kind == "web") data.setUrls({web});
@@ -752,13 +743,13 @@ void TestTForm1::infoShowsTheDescription() {
   QCOMPARE(info.text, expected);
   QCOMPARE(info.text.split(QLatin1Char('\n')).size(), 8);
   QCOMPARE(Find<QLineEdit>("Edit1")->text(), QString());
-  QCOMPARE(files_->saves, 0);
+  QCOMPARE(saves_, 0);
 }
 
 void TestTForm1::exitSavesOnceAndEnds() {
   SetList({"QX7OP"});
   Click("Button3");
-  QCOMPARE(files_->saves, 1);
+  QCOMPARE(saves_, 1);
   QCOMPARE(programEnds_, 1);
   QCOMPARE(ReadFile(SettingsPath()), QByteArray("TRUE\r\nTRUE\r\n-1\r\nQX7OP\r\n"));
   QVERIFY(dialogs_->messages.empty());
@@ -769,7 +760,7 @@ void TestTForm1::closeSavesOnceAndCloses() {
   form_->show();
   QVERIFY(form_->close());
   QVERIFY(!form_->isVisible());
-  QCOMPARE(files_->saves, 1);
+  QCOMPARE(saves_, 1);
   QCOMPARE(programEnds_, 0);
   QCOMPARE(ReadFile(SettingsPath()), QByteArray("TRUE\r\nTRUE\r\n-1\r\nQX7OP\r\n"));
 }
@@ -806,18 +797,16 @@ void TestTForm1::unreadableSettingsAreKeptAsideBeforeTheSave() {
   form_->show();
   QVERIFY(form_->close());
   QCOMPARE(ReadFile(aside), unreadable);
-  QCOMPARE(files_->saves, 2);
+  QCOMPARE(saves_, 2);
 }
 
 void TestTForm1::failedSaveKeepsTheWindowOpen() {
   // The settings folder's place is taken by a file.
   form_.reset();
-  WriteFile(dir_->filePath(QStringLiteral("blocked")), "x");
+  WriteFile(Path("blocked"), "x");
   dialogs_ = std::make_unique<FakeDialogs>();
   form_ = std::make_unique<TForm1>(TForm1::Environment{
-      *dialogs_,
-      QFile::encodeName(dir_->filePath(QStringLiteral("blocked/qsomend.ini"))).toStdString(),
-      RealFileSystem(), [this] { ++programEnds_; }});
+      *dialogs_, Bytes(Path("blocked/qsomend.ini")), *files_, [this] { ++programEnds_; }});
   programEnds_ = 0;
   SetList({"QX1"});
   form_->show();
@@ -830,10 +819,10 @@ void TestTForm1::failedSaveKeepsTheWindowOpen() {
   for (const Message& m : dialogs_->messages) {
     QCOMPARE(m.caption, QStringLiteral("QSOMEND"));
     QCOMPARE(m.icon, MessageIcon::Error);
-    QCOMPARE(m.text, QStringLiteral("cannot create ") + dir_->filePath(QStringLiteral("blocked")) +
+    QCOMPARE(m.text, QStringLiteral("cannot create ") + Path("blocked") +
                          QStringLiteral(": Not a directory."));
   }
-  QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("blocked"))), QByteArray("x"));
+  QCOMPARE(ReadFile(Path("blocked")), QByteArray("x"));
   // Still usable.
   SetList({"QX2"});
   QCOMPARE(Find<QListWidget>("ListBox1")->count(), 2);
@@ -874,7 +863,7 @@ void TestTForm1::goRefusesWithTheFirstFailedCheck() {
   }
   Find<QCheckBox>("CheckBox2")->setChecked(useDefaultOperator);
   Find<QCheckBox>("CheckBox1")->setChecked(useOperatorField);
-  const QString path = dir_->filePath(QStringLiteral("log.adi"));
+  const QString path = Path("log.adi");
   if (!source.isEmpty()) {
     if (source != "missing") WriteFile(path, source);
     dialogs_->openAnswers.push_back(path);
@@ -885,7 +874,7 @@ void TestTForm1::goRefusesWithTheFirstFailedCheck() {
   QCOMPARE(dialogs_->messages[0].caption, QStringLiteral("Error"));
   QCOMPARE(dialogs_->messages[0].icon, MessageIcon::Error);
   QCOMPARE(dialogs_->messages[0].text, message);
-  QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("log_new.adi"))));
+  QCOMPARE(ReadFile(Path("log_new.adi")), QByteArray("<missing>"));
   QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisibleTo(form_.get()));
 }
 
@@ -893,7 +882,7 @@ void TestTForm1::goConvertsAndReportsTheCounts() {
   SetList({"QX9OP", "QX7OP"});
   Select(0);
   Click("Button6");
-  const QString source = dir_->filePath(QStringLiteral("log.adi"));
+  const QString source = Path("log.adi");
   WriteFile(source,
             "ADIF export\r\n<EOH>\r\n"
             "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 <band:3>20M\r\n"
@@ -910,7 +899,7 @@ void TestTForm1::goConvertsAndReportsTheCounts() {
   QCOMPARE(done.icon, MessageIcon::Information);
   QCOMPARE(done.text, QStringLiteral("End of Conversion!"));
   QCOMPARE(done.details,
-           QStringLiteral("Output file: ") + dir_->filePath(QStringLiteral("log_new.adi")) +
+           QStringLiteral("Output file: ") + Path("log_new.adi") +
                QStringLiteral("\n"
                               "Records written: 1\n"
                               "Frequency fields added: 1\n"
@@ -922,7 +911,7 @@ void TestTForm1::goConvertsAndReportsTheCounts() {
                               "Records passed through untouched (a value runs into <eor>): 0\n"
                               "Fields left as they stood (a length that cannot be used): 0\n"
                               "Unterminated last record copied: no"));
-  QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("log_new.adi"))),
+  QCOMPARE(ReadFile(Path("log_new.adi")),
            QByteArray("ADIF export\r\n\r\n") + kConverterLine +
                QByteArray("\r\n<eoh>\r\n"
                           "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 \r\n"
@@ -934,7 +923,7 @@ void TestTForm1::goConvertsAndReportsTheCounts() {
 
 void TestTForm1::goNamesFieldsLeftAsTheyStood() {
   Find<QCheckBox>("CheckBox1")->setChecked(false);
-  const QString source = dir_->filePath(QStringLiteral("log.adi"));
+  const QString source = Path("log.adi");
   WriteFile(source,
             "ADIF export\r\n<eoh>\r\n"
             "<call:5>QX4AB <comment:5:S>hello <mode:x>PSK\r\n"
@@ -958,46 +947,51 @@ void TestTForm1::goNamesFieldsLeftAsTheyStood() {
 void TestTForm1::goReportsAFailedRunAndStaysUsable() {
   Find<QCheckBox>("CheckBox1")->setChecked(false);
   // A name with a byte that would steer a terminal: it is shown escaped.
-  const QString source = dir_->filePath(QStringLiteral("log\x1b[2J.adi"));
+  const QString source = Path("log\x1b[2J.adi");
   WriteFile(source, "<eoh>\r\n<call:3>QX1 <eor>\r\n");
   dialogs_->openAnswers.push_back(source);
   Click("Button1");
   // The source goes away between Go!'s check and the opening.
-  files_->onOpenRead = [&source] { QFile::rename(source, source + QStringLiteral(".gone")); };
+  onOpenRead_ = [&] { files_->Rename(Bytes(source), Bytes(source + QStringLiteral(".gone"))); };
   Click("Button4");
   QCOMPARE(dialogs_->messages.size(), 1u);
   QCOMPARE(dialogs_->messages[0].caption, QStringLiteral("QSOMEND"));
   QCOMPARE(dialogs_->messages[0].icon, MessageIcon::Error);
-  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("cannot open ") +
-                                           dir_->filePath(QStringLiteral("log\\x1b[2J.adi")) +
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("cannot open ") + Path("log\\x1b[2J.adi") +
                                            QStringLiteral(": No such file or directory."));
   QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisibleTo(form_.get()));
-  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
-           QStringList{QStringLiteral("log\x1b[2J.adi.gone")});
+  QCOMPARE(files_->FilePaths(), std::vector<std::string>{Bytes(source + QStringLiteral(".gone"))});
 
   // The window goes on: a second run with the source back succeeds.
-  files_->onOpenRead = nullptr;
-  QVERIFY(QFile::rename(source + QStringLiteral(".gone"), source));
+  onOpenRead_ = nullptr;
+  files_->Rename(Bytes(source + QStringLiteral(".gone")), Bytes(source));
   Click("Button4");
   QCOMPARE(dialogs_->messages.size(), 2u);
   QCOMPARE(dialogs_->messages[1].text, QStringLiteral("End of Conversion!"));
 }
 
 // Go! refuses an output that would destroy the source or that is a folder, as the command line
-// does; nothing changes.
+// does; nothing changes. On the disk, where a link can name the source.
 void TestTForm1::goRefusesAnOutputThatIsTheSourceOrAFolder() {
+  const QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  form_.reset();
+  dialogs_ = std::make_unique<FakeDialogs>();
+  form_ = std::make_unique<TForm1>(
+      TForm1::Environment{*dialogs_, Bytes(dir.filePath(QStringLiteral("qsomend.ini"))),
+                          RealFileSystem(), [this] { ++programEnds_; }});
   Find<QCheckBox>("CheckBox1")->setChecked(false);
-  const QString source = dir_->filePath(QStringLiteral("log.adi"));
-  const QString output = dir_->filePath(QStringLiteral("log_new.adi"));
+  const QString source = dir.filePath(QStringLiteral("log.adi"));
+  const QString output = dir.filePath(QStringLiteral("log_new.adi"));
   const QByteArray log = "<eoh>\r\n<call:3>QX1 <eor>\r\n";
-  WriteFile(source, log);
+  WriteDiskFile(source, log);
   dialogs_->openAnswers.push_back(source);
   Click("Button1");
 
   QVERIFY(QFile::link(QStringLiteral("log.adi"), output));
   Click("Button4");
   QVERIFY(QFile::remove(output));
-  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("log_new.adi")));
+  QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("log_new.adi")));
   Click("Button4");
 
   QCOMPARE(dialogs_->messages.size(), 2u);
@@ -1010,14 +1004,15 @@ void TestTForm1::goRefusesAnOutputThatIsTheSourceOrAFolder() {
                                            source);
   QCOMPARE(dialogs_->messages[1].text,
            QStringLiteral("cannot write ") + output + QStringLiteral(": Is a directory"));
-  QCOMPARE(ReadFile(source), log);
+  QCOMPARE(ReadDiskFile(source), log);
   QVERIFY(QFileInfo(output).isDir());
+  form_.reset();
 }
 
 void TestTForm1::goKeepsTheBandFromTheLastRun() {
   Find<QCheckBox>("CheckBox1")->setChecked(false);
-  const QString first = dir_->filePath(QStringLiteral("first.adi"));
-  const QString second = dir_->filePath(QStringLiteral("second.adi"));
+  const QString first = Path("first.adi");
+  const QString second = Path("second.adi");
   WriteFile(first, "<eoh>\r\n<call:3>QX1 <band:3>20M <eor>\r\n");
   // No band field: the kHz form needs the band of the last record that had one.
   WriteFile(second, "<eoh>\r\n<call:3>QX2 <comment:9>14 070kHz <eor>\r\n");
@@ -1028,19 +1023,19 @@ void TestTForm1::goKeepsTheBandFromTheLastRun() {
   Click("Button4");
   QCOMPARE(dialogs_->messages.size(), 2u);
   QVERIFY(dialogs_->messages[1].details.contains(QStringLiteral("Frequency fields added: 1\n")));
-  QVERIFY(ReadFile(dir_->filePath(QStringLiteral("second_new.adi"))).contains("<freq:6>14.070 "));
+  QVERIFY(ReadFile(Path("second_new.adi")).contains("<freq:6>14.070 "));
 }
 
 void TestTForm1::closeAndGoWaitWhileARunHoldsTheWindow() {
   Find<QCheckBox>("CheckBox1")->setChecked(false);
-  const QString source = dir_->filePath(QStringLiteral("log.adi"));
+  const QString source = Path("log.adi");
   WriteFile(source, "<eoh>\r\n<call:3>QX1 <eor>\r\n");
   dialogs_->openAnswers.push_back(source);
   Click("Button1");
   form_->show();
   int opens = 0;
   bool closed = true;
-  files_->onOpenRead = [&] {
+  onOpenRead_ = [&] {
     ++opens;
     if (opens == 1) {
       // A close from the window system, and Go! again, while the run goes on.
@@ -1051,13 +1046,13 @@ void TestTForm1::closeAndGoWaitWhileARunHoldsTheWindow() {
   Click("Button4");
   QVERIFY(!closed);
   QVERIFY(form_->isVisible());
-  QCOMPARE(files_->saves, 0);
+  QCOMPARE(saves_, 0);
   QCOMPARE(dialogs_->messages.size(), 1u);
   QCOMPARE(dialogs_->messages[0].text, QStringLiteral("End of Conversion!"));
   // Once the run is over, closing works as always.
-  files_->onOpenRead = nullptr;
+  onOpenRead_ = nullptr;
   QVERIFY(form_->close());
-  QCOMPARE(files_->saves, 1);
+  QCOMPARE(saves_, 1);
 }
 
 void TestTForm1::errorReportAddsAFullStop_data() {

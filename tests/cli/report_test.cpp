@@ -1,0 +1,134 @@
+// What users of other ADIF tools expect of the command line: a change report, a dry run and
+// ADIF 3's modes, run through the built program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/command_line.h"
+
+namespace {
+
+using qsomend::testing::CommandLineHarness;
+using qsomend::testing::Outcome;
+using qsomend::testing::ReadBytes;
+
+const std::vector<std::string> kOperators = {"--no-settings", "--operators", "QX7OP,QX9OP",
+                                             "--default-operator", "QX7OP"};
+
+std::vector<std::string> Convert(std::vector<std::string> more) {
+  std::vector<std::string> arguments = {"convert"};
+  arguments.insert(arguments.end(), kOperators.begin(), kOperators.end());
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// tests/data/report: a log with a record for every kind of change, and its report as worked
+// out by hand: quoting of commas, quotes and a line break, a length left as it stood, a record
+// copied for a value that runs past it, a last record without <eor>.
+TEST(ChangeReport, MatchesTheHandCheckedReport) {
+  const std::string log = ReadBytes(QSOMEND_SOURCE_DIR "/tests/data/report/log.adi");
+  const std::string expected = ReadBytes(QSOMEND_SOURCE_DIR "/tests/data/report/expected.csv");
+  CommandLineHarness cli;
+  cli.WriteFile("log.adi", log);
+
+  const Outcome toFile = cli.Run(Convert({"--report", "report.csv", "log.adi"}));
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(cli.ReadFile("report.csv"), expected);
+  EXPECT_NE(toFile.out.find("log.adi -> log_new.adi: 6 records written"), std::string::npos)
+      << toFile.out;
+
+  // "-" prints it; the summary then goes to standard error, apart from it.
+  const Outcome printed = cli.Run(Convert({"--report", "-", "log.adi"}));
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.out, expected);
+  EXPECT_NE(printed.err.find("6 records written"), std::string::npos) << printed.err;
+}
+
+TEST(ChangeReport, NamesEachSourceAndAFailedOne) {
+  CommandLineHarness cli;
+  cli.WriteFile("a.adi", "<eoh>\r\n<call:5>QX1AA <mode:3>PSK <eor>\r\n");
+  cli.WriteFile("b, c.adi", "<eoh>\r\n<call:5>QX2BB <eor>\r\n");
+  cli.WriteFile("none.adi", "no header\r\n");
+  const Outcome run = cli.Run(Convert({"--report", "r.csv", "a.adi", "none.adi", "b, c.adi"}));
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(cli.ReadFile("r.csv"),
+            "source,line,call,qso_date,time_on,change,value\r\n"
+            "a.adi,2,QX1AA,,,added OPERATOR (default),QX7OP\r\n"
+            "a.adi,2,QX1AA,,,changed MODE,PSK -> PSK31\r\n"
+            "\"b, c.adi\",2,QX2BB,,,added OPERATOR (default),QX7OP\r\n");
+}
+
+TEST(ChangeReport, NeverTakesThePlaceOfALogOrAConversion) {
+  CommandLineHarness cli;
+  cli.WriteFile("log.adi", "<eoh>\r\n<call:5>QX1AA <eor>\r\n");
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+  } rows[] = {
+      {"the source",
+       {"--report", "log.adi", "log.adi"},
+       "qsomend: cannot write log.adi: it is the same file as the source log.adi\n"},
+      {"its conversion",
+       {"--report", "log_new.adi", "log.adi"},
+       "qsomend: cannot write log_new.adi: it is also the output of log.adi\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome run = cli.Run(Convert(row.arguments));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, row.message);
+    EXPECT_EQ(cli.ReadFile("log.adi"), "<eoh>\r\n<call:5>QX1AA <eor>\r\n");
+    EXPECT_EQ(cli.Others({"log.adi"}), std::vector<std::string>{});
+  }
+  // Both to standard output would mix them.
+  const Outcome mixed = cli.Run(Convert({"--report", "-", "-o", "-", "log.adi"}));
+  EXPECT_EQ(mixed.status, 2);
+}
+
+// A dry run checks and converts, says what it would do, and leaves every file as it was.
+TEST(DryRun, LeavesTheFolderAsItWas) {
+  CommandLineHarness cli;
+  cli.WriteFile("log.adi", "<eoh>\r\n<call:5>QX1AA <comment:6>14.025 <band:3>20M <eor>\r\n");
+  cli.WriteFile("log_new.adi", "an earlier conversion");
+  cli.WriteFile("none.adi", "no header\r\n");
+  const Outcome run = cli.Run(Convert({"--dry-run", "log.adi"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "log.adi -> log_new.adi: 1 record written; added 1 frequency, 0 QSL via, 1 operator, "
+            "0 name, 0 QTH, 0 mode fields (dry run: nothing written)\n");
+  EXPECT_EQ(cli.ReadFile("log_new.adi"), "an earlier conversion");
+  EXPECT_EQ(cli.Others({"log.adi", "log_new.adi", "none.adi"}), std::vector<std::string>{});
+
+  // Its checks are the conversion's: a refused source is refused, and nothing is written.
+  const Outcome refused = cli.Run(Convert({"--dry-run", "none.adi", "-o", "-"}));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "qsomend: No ADIF header end (<eoh>) in source file!\n");
+  // With a report asked for, the report is written.
+  const Outcome reported = cli.Run(Convert({"--dry-run", "--report", "r.csv", "log.adi"}));
+  EXPECT_EQ(reported.status, 0);
+  EXPECT_NE(cli.ReadFile("r.csv").find("added FREQ,14.025"), std::string::npos);
+  EXPECT_EQ(cli.ReadFile("log_new.adi"), "an earlier conversion");
+}
+
+TEST(Adif3Modes, PskBecomesModePskWithSubmodePsk31) {
+  CommandLineHarness cli;
+  cli.WriteFile("log.adi",
+                "<eoh>\r\n"
+                "<call:5>QX1AA <mode:3>PSK <eor>\r\n"
+                "<call:5>QX2BB <mode:4>psk3 <submode:5>PSK63 <eor>\r\n"
+                "<call:5>QX3CC <mode:5>PSK31 <eor>\r\n");
+  const Outcome run = cli.Run(
+      {"convert", "--no-settings", "--no-operator-field", "--adif3-modes", "-o", "-", "log.adi"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string records = run.out.substr(run.out.find("<eoh>\r\n") + 7);
+  EXPECT_EQ(records,
+            "<call:5>QX1AA \r\n   <mode:3>PSK \r\n   <submode:5>PSK31 \r\n   <eor>\r\n"
+            // A record that has a submode keeps it alone.
+            "<call:5>QX2BB \r\n   <submode:5>PSK63 \r\n   <mode:3>PSK \r\n   <eor>\r\n"
+            "<call:5>QX3CC \r\n   <mode:5>PSK31 \r\n   <eor>\r\n   \r\n");
+}
+
+}  // namespace

@@ -1,0 +1,591 @@
+// The record text and the operations the steps edit it by. The record keeps where its tags
+// stand through every edit; whatever it keeps must answer as a fresh reading of its text does.
+#include "engine/record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/text.h"
+#include "tests/engine/plain_reading.h"
+
+namespace qsomend {
+namespace {
+
+using testing::Lt;
+using testing::PlainLts;
+
+std::vector<Lt> KeptLts(const Record& record) {
+  std::vector<Lt> lts;
+  record.ForEachLt([&](std::size_t at, std::size_t end) {
+    lts.push_back({at, end});
+    return true;
+  });
+  return lts;
+}
+
+std::int64_t PlainFind(std::string_view text, std::string_view tag, const std::vector<Lt>& lts) {
+  for (const Lt& lt : lts) {
+    if (StartsWithNoCase(text, lt.at, tag)) return static_cast<std::int64_t>(lt.at) + 1;
+  }
+  return 0;
+}
+
+std::int64_t PlainFind(std::string_view text, std::string_view tag) {
+  return PlainFind(text, tag, PlainLts(text));
+}
+
+const std::vector<std::string>& LookedUpTags() {
+  static const std::vector<std::string> tags = {
+      "<a:",    "<b:",    "<eor>",     "<operator", "<operator:",   "<x",  "<op",
+      "<mode:", "<band:", "<comment:", "<notes:",   "<app_x_memo:", "<eor"};
+  return tags;
+}
+
+// record answers every lookup as a fresh record of its text does, and as the plain reading.
+void ExpectAnswersAsFresh(const Record& record) {
+  const Record fresh(record.Text());
+  const std::vector<Lt> plain = PlainLts(record.Text());
+  ASSERT_EQ(KeptLts(fresh), plain);
+  ASSERT_EQ(KeptLts(record), plain);
+  for (const std::string& tag : LookedUpTags()) {
+    ASSERT_EQ(record.FindTag(std::string_view(tag)), fresh.FindTag(std::string_view(tag))) << tag;
+    ASSERT_EQ(record.FindTag(std::string_view(tag)), PlainFind(record.Text(), tag, plain)) << tag;
+  }
+  ASSERT_EQ(record.EndTag(), fresh.FindTag("<eor>"));
+  ASSERT_EQ(record.Sound(), fresh.Sound());
+}
+
+// Every "<" outside values, in order, with where its field's value ends: a value is skipped
+// whole, whatever it holds, and one that runs past the text ends with it.
+TEST(Record, ForEachLtVisitsWhatStandsOutsideValues) {
+  struct Row {
+    const char* name;
+    const char* text;
+    std::vector<Lt> lts;
+  } rows[] = {
+      {"fields, a value holding <, strays",
+       " <a:3>x<b <c <eor> tail",
+       {{1, 9}, {10, 11}, {13, 14}}},
+      {"a value running past the end", " <a:9>xy", {{1, 8}}},
+      {"an empty value", " <a:0><eor>", {{1, 6}, {6, 7}}},
+      {"a tag cut short by the end is a stray", " <a:1>x <b:", {{1, 7}, {8, 9}}},
+      {"no <", " junk", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Record record(row.text);
+    EXPECT_EQ(KeptLts(record), row.lts);
+    EXPECT_EQ(PlainLts(row.text), row.lts);
+  }
+  // The visit stops where it says so.
+  std::vector<std::size_t> seen;
+  Record(" <a:1>x <b:1>y <c:1>z").ForEachLt([&](std::size_t at, std::size_t) {
+    seen.push_back(at);
+    return seen.size() < 2;
+  });
+  EXPECT_EQ(seen, (std::vector<std::size_t>{1, 8}));
+}
+
+// Fields after the first end tag, in a record text made whole or edited there: the record
+// visits them before the end tag and finds them before it. (The run cuts what follows "<eor>"
+// at the next "<", so it never meets such a record.)
+TEST(Record, FieldsAfterTheEndTagAreReadInOrder) {
+  const Record record(" <a:1>x <eor> <eor:1>y");
+  EXPECT_EQ(KeptLts(record), (std::vector<Lt>{{1, 7}, {8, 9}, {14, 22}}));
+  EXPECT_EQ(record.FindTag("<eor"), 9);
+  Record edited(" <a:1>x <eor>");
+  edited.Insert(" <b:1>y", 99);
+  EXPECT_EQ(KeptLts(edited), (std::vector<Lt>{{1, 7}, {8, 9}, {14, 20}}));
+}
+
+TEST(Record, FindTagIgnoresCaseAndKeepsTheValuesCase) {
+  const Record record(" <call:5>QX2AA <MODE:3>SSB <eor>");
+  const std::int64_t p = record.FindTag("<mode:");
+  EXPECT_EQ(p, 16);
+  const auto length = record.ReadFieldLength(p, "<mode:", LengthForm::kOneDigit);
+  ASSERT_TRUE(length.has_value());
+  EXPECT_EQ(record.FieldValue(p, "<mode:", *length), "SSB");
+  EXPECT_EQ(record.FindTag("<notes:"), 0);
+  EXPECT_EQ(record.EndTag(), 28);
+}
+
+TEST(Record, FindTagReadsOnlyWhatStandsOutsideValues) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* tag;
+    std::int64_t found;
+  } rows[] = {
+      {"a tag inside a value is none", " <comment:9>x<band:3> <band:3>20M <eor>", "<band:", 23},
+      {"an end tag inside a value is none", " <comment:7>x<eor>y <eor>", "<eor>", 21},
+      {"no end tag outside values", " <comment:7>x<eor>y", "<eor>", 0},
+      {"a stray < that reads as the tag text", " <comment:123x <eor>", "<comment:", 2},
+      {"a stray < in front of the field", " <band:>20M <band:3>40M <eor>", "<band:", 2},
+      {"the first of two", " <a:1>x <A:1>y <eor>", "<a:", 2},
+      {"tags alike in their first eight bytes", " <app_x_meX:1>x <APP_X_MEMO:1>y <eor>",
+       "<app_x_memo:", 17},
+      {"a longer name that starts alike", " <operators:1>x <eor>", "<operator:", 0},
+      {"a tag text without its colon", " <operators:1>x <eor>", "<operator", 2},
+      {"the end tag in capitals", " <call:5>QX2AA <EOR>", "<eor>", 16},
+      {"a value running past the end hides the rest", " <call:20>QX2AA <eor>", "<eor>", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Record record(row.text);
+    EXPECT_EQ(record.FindTag(row.tag), row.found);
+    EXPECT_EQ(record.EndTag(), record.FindTag("<eor>"));
+  }
+}
+
+TEST(Record, OneOrTwoDigitLengths) {
+  struct Row {
+    const char* name;
+    const char* text;
+    std::int64_t digits, length;
+    const char* value;
+  } rows[] = {
+      {"one digit", " <comment:5>hello <eor>", 1, 5, "hello"},
+      {"two digits", " <comment:12>hello world! <eor>", 2, 12, "hello world!"},
+      {"leading zero", " <comment:05>hello <eor>", 2, 5, "hello"},
+      {"zero", " <comment:0> <eor>", 1, 0, ""},
+      {"three digits read whole", " <comment:100>", 3, 100, ""},
+      {"a sign and a zero", " <comment:-0>x <eor>", 2, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Record record(row.text);
+    const std::int64_t p = record.FindTag("<comment:");
+    ASSERT_EQ(p, 2);
+    const auto length = record.ReadFieldLength(p, "<comment:", LengthForm::kOneOrTwoDigits);
+    ASSERT_TRUE(length.has_value());
+    EXPECT_EQ(length->digits, row.digits);
+    EXPECT_EQ(length->length, row.length);
+    EXPECT_EQ(record.FieldValue(p, "<comment:", *length), row.value);
+  }
+}
+
+TEST(Record, OneDigitLengthsReadOneCharacter) {
+  struct Row {
+    const char* name;
+    const char* text;
+    std::int64_t length;
+    const char* value;
+  } rows[] = {
+      {"plain", " <mode:3>SSB <eor>", 3, "SSB"},
+      {"two digits read as one", " <mode:10>", 1, ">"},
+      {"a type indicator becomes part of the value", " <mode:3:S>SSB", 3, "S>S"},
+      {"a value cut by the end", " <mode:5>PS", 5, "PS"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Record record(row.text);
+    const auto length = record.ReadFieldLength(2, "<mode:", LengthForm::kOneDigit);
+    ASSERT_TRUE(length.has_value());
+    EXPECT_EQ(length->digits, 1);
+    EXPECT_EQ(length->length, row.length);
+    EXPECT_EQ(record.FieldValue(2, "<mode:", *length), row.value);
+  }
+}
+
+// A length the number conversion refuses, or a negative one, gives no length at all: the step
+// leaves the field as it stands. LengthText is the length as written, for the message.
+TEST(Record, LengthsAStepCannotUseGiveNone) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* tag;
+    LengthForm form;
+    const char* written;
+  } rows[] = {
+      {"type indicator after one digit", " <comment:5:S>hello <eor>",
+       "<comment:", LengthForm::kOneOrTwoDigits, "5:S"},
+      {"type indicator after two digits", " <comment:12:S>hello <eor>",
+       "<comment:", LengthForm::kOneOrTwoDigits, "12:S"},
+      {"three digits without >", " <comment:123x <eor>", "<comment:", LengthForm::kOneOrTwoDigits,
+       "123x <eor"},
+      {"negative", " <comment:-5>7.025 tnx <eor>", "<comment:", LengthForm::kOneOrTwoDigits, "-5"},
+      {"hex prefix alone", " <comment:0x5>hello <eor>", "<comment:", LengthForm::kOneOrTwoDigits,
+       "0x5"},
+      {"empty", " <comment:>hello <eor>", "<comment:", LengthForm::kOneOrTwoDigits, ""},
+      {"beyond 32 bits", " <comment:99999999999>x <eor>", "<comment:", LengthForm::kOneOrTwoDigits,
+       "99999999999"},
+      {"a space after the digit", " <comment:5 >hello <eor>",
+       "<comment:", LengthForm::kOneOrTwoDigits, "5 "},
+      {"no > up to the end", " <notes:-2", "<notes:", LengthForm::kOneOrTwoDigits, "-2"},
+      {"not a digit", " <mode:x>PSK <eor>", "<mode:", LengthForm::kOneDigit, "x"},
+      {"empty, one digit", " <band:>20M <eor>", "<band:", LengthForm::kOneDigit, ""},
+      {"a sign", " <mode:-3>PSK <eor>", "<mode:", LengthForm::kOneDigit, "-3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Record record(row.text);
+    const std::int64_t p = record.FindTag(row.tag);
+    ASSERT_EQ(p, 2);
+    EXPECT_FALSE(record.ReadFieldLength(p, row.tag, row.form).has_value());
+    EXPECT_EQ(record.LengthText(p, row.tag), row.written);
+  }
+}
+
+TEST(Record, RemoveFieldCutsTagDigitsAndValue) {
+  struct Row {
+    const char* name;
+    const char* before;
+    FieldLength length;
+    const char* after;
+  } rows[] = {
+      {"the spaces around stay",
+       " <call:5>QX2AA <comment:5>hello <eor>",
+       {1, 5},
+       " <call:5>QX2AA  <eor>"},
+      {"two digits", " <comment:12>hello world! <eor>", {2, 12}, "  <eor>"},
+      {"a value that runs past the end takes the rest",
+       " <call:5>QX2AA <comment:9>hi",
+       {1, 9},
+       " <call:5>QX2AA "},
+      {"an empty value", " <comment:0><eor>", {1, 0}, " <eor>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Record record(row.before);
+    record.RemoveField(record.FindTag("<comment:"), "<comment:", row.length);
+    EXPECT_EQ(record.Text(), row.after);
+    ExpectAnswersAsFresh(record);
+  }
+  // An absent tag gives position 0, which removes nothing.
+  Record record(" <call:5>QX2AA <eor>");
+  record.RemoveField(record.FindTag("<comment:"), "<comment:", {1, 5});
+  EXPECT_EQ(record.Text(), " <call:5>QX2AA <eor>");
+}
+
+TEST(Record, FieldText) {
+  EXPECT_EQ(FieldText("freq", "14.025"), "<freq:6>14.025 ");
+  EXPECT_EQ(FieldText("comment", ""), "<comment:0> ");
+  EXPECT_EQ(FieldText("qth", std::string(123, 'x')), "<qth:123>" + std::string(123, 'x') + " ");
+}
+
+TEST(Record, AppendFieldGoesInFrontOfTheFirstEndTag) {
+  struct Row {
+    const char* name;
+    const char* before;
+    const char* after;
+  } rows[] = {
+      {"no space in front", " <call:5>QX2AA<eor>", " <call:5>QX2AA <freq:6>14.025 <eor>"},
+      {"space in front", " <call:5>QX2AA <eor>", " <call:5>QX2AA <freq:6>14.025 <eor>"},
+      {"capital end tag", " <call:5>QX2AA <EOR>", " <call:5>QX2AA <freq:6>14.025 <EOR>"},
+      {"two end tags", " <a:1>x <eor> <eor>", " <a:1>x <freq:6>14.025 <eor> <eor>"},
+      {"an end tag inside a value is passed over", " <comment:7>x<eor>y<eor>",
+       " <comment:7>x<eor>y <freq:6>14.025 <eor>"},
+      {"no end tag: at the very start", " <call:5>QX2AA", "<freq:6>14.025  <call:5>QX2AA"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Record record(row.before);
+    record.AppendField("freq", "14.025");
+    EXPECT_EQ(record.Text(), row.after);
+    ExpectAnswersAsFresh(record);
+  }
+}
+
+// Fields appended one after another come out in their order, one space apart, whatever their
+// values hold: a "<" or an "<eor>" in a value is the value's.
+TEST(Record, AppendedValuesAreNeverReadAsTags) {
+  Record record(" <call:5>QX2AA <eor>");
+  record.AppendField("comment", "x<eor>y");
+  record.AppendField("notes", "<a:1>b");
+  record.AppendField("qth", "<");
+  EXPECT_EQ(record.Text(), " <call:5>QX2AA <comment:7>x<eor>y <notes:6><a:1>b <qth:1>< <eor>");
+  EXPECT_EQ(record.EndTag(), 60);
+  EXPECT_EQ(record.FindTag("<a:"), 0);
+  // Such values make a record that is no longer sound: no source record that holds them is
+  // converted.
+  EXPECT_FALSE(record.Sound());
+  ExpectAnswersAsFresh(record);
+}
+
+TEST(Record, InsertPutsTextInFrontOfAPosition) {
+  struct Row {
+    const char* name;
+    const char* piece;
+    std::int64_t at;
+    const char* after;
+  } rows[] = {
+      {"a field at the end tag", "<mode:5>PSK31 ", 9, " <a:1>x <mode:5>PSK31 <eor>"},
+      {"below one: at the start", "<mode:5>PSK31 ", -4, "<mode:5>PSK31  <a:1>x <eor>"},
+      {"beyond the end: appended", " tail<", 99, " <a:1>x <eor> tail<"},
+      {"a field inside a value", "<mode:5>PSK31 ", 7, " <a:1><mode:5>PSK31 x <eor>"},
+      {"a stray in front of a field", "<", 2, " <<a:1>x <eor>"},
+      {"an end tag in front of the end tag", "<eor>", 9, " <a:1>x <eor><eor>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Record record(" <a:1>x <eor>");
+    record.Insert(row.piece, row.at);
+    EXPECT_EQ(record.Text(), row.after);
+    ExpectAnswersAsFresh(record);
+  }
+}
+
+TEST(Record, SoundWhenEveryValueLiesWithinAndHoldsNoTag) {
+  struct Row {
+    const char* name;
+    const char* text;
+    bool sound;
+  } rows[] = {
+      {"ordinary", " <call:5>QX2AA <comment:3>a<b <eor>", true},
+      {"trailing spaces in a value", " <qth:10>Riverton   <eor>", true},
+      {"value runs into eor", " <notes:8>Tom <eor>", false},
+      {"value runs past the end", " <call:20>QX2AA <eor>", false},
+      {"value swallows the end tag", " <call:9>QX2 <eor>", false},
+      {"value covers a field tag", " <notes:20>Tom <comment:5>hello 123 <eor>", false},
+      {"value holds a stray <", " <comment:5><<<<< <eor>", true},
+      {"value holds an end tag in capitals", " <comment:5><EOR> <eor>", false},
+      {"value holds half an end tag", " <comment:3><eo <eor>", true},
+      {"no fields", " junk <eor>", true},
+      {"no end tag", " <call:5>QX2AA", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Record(row.text).Sound(), row.sound);
+  }
+}
+
+// Gathered line by line: a line break inside a value is the value's own bytes, outside one
+// space; a tag cut apart by the pieces is read whole; lines are counted for messages.
+TEST(Record, GatheringReadsLinesAsTheyCome) {
+  Record record;
+  record.StartLine("", 7);
+  record.Append("<call:5>QX2AA <notes:12>Tom");
+  record.StartLine("\r\n", 8);
+  record.Append("Rivert");
+  record.Append("o <ba");
+  record.Append("nd:");
+  record.Append("3>20M <comment:3>a<b");
+  EXPECT_TRUE(record.LtInValues());
+  record.StartLine("\r\n", 9);
+  record.StartLine("\n", 10);
+  record.Append("<mode:3>SSB <eor> tail");
+  const std::string text =
+      " <call:5>QX2AA <notes:12>Tom\r\nRiverto <band:3>20M <comment:3>a<b  <mode:3>SSB <eor> "
+      "tail";
+  EXPECT_EQ(record.Text(), text);
+  EXPECT_EQ(record.EndAt(), text.find("<eor>"));
+  record.Finish();
+  EXPECT_EQ(record.FirstLine(), 7);
+  struct Row {
+    const char* tag;
+    std::int64_t line;
+  } rows[] = {{"<call:", 7}, {"<notes:", 7}, {"<band:", 8}, {"<comment:", 8}, {"<mode:", 10}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tag);
+    const std::int64_t p = record.FindTag(row.tag);
+    EXPECT_EQ(p, static_cast<std::int64_t>(text.find(row.tag)) + 1);
+    EXPECT_EQ(record.LineOf(p), row.line);
+  }
+  EXPECT_EQ(record.LineOf(static_cast<std::int64_t>(text.find("Riverto")) + 1), 8);
+  EXPECT_TRUE(record.Sound());
+  ExpectAnswersAsFresh(record);
+}
+
+// What follows a record on its line belongs to the next one: the text is cut back.
+TEST(Record, TruncateDropsWhatFollows) {
+  Record record;
+  record.StartLine("", 1);
+  record.Append("<call:5>QX2AA <eor> <call:5>QX3BB <comm");
+  const std::size_t next = record.Text().find("<call:5>QX3BB");
+  EXPECT_EQ(record.EndAt(), record.Text().find("<eor>"));
+  record.Truncate(next);
+  record.Finish();
+  EXPECT_EQ(record.Text(), " <call:5>QX2AA <eor> ");
+  EXPECT_EQ(record.FindTag("<call:"), 2);
+  ExpectAnswersAsFresh(record);
+}
+
+// Cut inside its end tag, the record still names the end tag it read. (The run cuts only at a
+// "<" after the end tag.)
+TEST(Record, TruncateInsideTheEndTagForgetsIt) {
+  Record record;
+  record.StartLine("", 1);
+  record.Append("<call:5>QX2AA <eor>");
+  record.Truncate(record.EndAt() + 3);
+  record.Finish();
+  ASSERT_EQ(record.Text(), " <call:5>QX2AA <eo");
+  EXPECT_EQ(record.FindTag("<eor>"), 0);
+  EXPECT_EQ(record.EndTag(), 0);
+}
+
+// A field left as it stands is named by where it stood when the record came, before the steps
+// cut other fields out in front of it.
+TEST(Record, OriginalPlaceLooksPastTheFieldsCutOut) {
+  const std::string before = " <comment:5>hello <call:5>QX2AA <notes:3>Tom <mode:x>PSK <eor>";
+  Record record(before);
+  const std::int64_t comment = record.FindTag("<comment:");
+  record.RemoveField(comment, "<comment:", {1, 5});
+  const std::int64_t notes = record.FindTag("<notes:");
+  record.RemoveField(notes, "<notes:", {1, 3});
+  record.AppendField("comment", "hello");
+  const std::int64_t mode = record.FindTag("<mode:");
+  EXPECT_EQ(record.OriginalPlace(mode), before.find("<mode:"));
+  EXPECT_EQ(record.OriginalPlace(record.FindTag("<call:")), before.find("<call:"));
+}
+
+// A record too large to keep its tags reads its text afresh for every lookup: the answers
+// are the same.
+TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
+  const std::string filler(9u << 20, 'x');
+  const std::string text = "<app_x_memo:" + std::to_string(filler.size() + 11) + ">" + filler +
+                           "<comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom <eor>";
+  Record record;
+  record.StartLine("", 1);
+  for (std::size_t at = 0; at < text.size(); at += 1u << 20) {
+    record.Append(std::string_view(text).substr(at, 1u << 20));
+  }
+  record.Finish();
+  ASSERT_EQ(record.Text(), " " + text);
+  EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
+  EXPECT_EQ(record.FindTag("<comment:"),
+            static_cast<std::int64_t>(record.Text().find("<comment:5>hello")) + 1);
+  EXPECT_TRUE(record.Sound());
+  const std::int64_t p = record.FindTag("<comment:");
+  record.RemoveField(p, "<comment:", {1, 5});
+  record.AppendField("freq", "14.025");
+  EXPECT_EQ(record.FindTag("<notes:"), PlainFind(record.Text(), "<notes:"));
+  EXPECT_EQ(record.EndTag(), PlainFind(record.Text(), "<eor>"));
+  EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
+  EXPECT_TRUE(record.Text().ends_with("<  <notes:3>Tom <freq:6>14.025 <eor>"));
+}
+
+// Random record texts, gathered in random pieces and edited through the operations as the
+// steps edit them and in ways they never do: after every edit the text is what the plain text
+// primitives give, and the record answers every lookup as a fresh record of that text.
+TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
+  std::mt19937 random(4242);
+  const auto pick = [&random](const auto& items) -> const auto& {
+    return items[random() % std::size(items)];
+  };
+  // Fields and stray text, then (mostly) an end tag and what may follow it on its line.
+  const std::string fields[] = {
+      " <a:1>x",
+      " <b:2>yy",
+      " <<",
+      " junk",
+      " <x:3>a<b",
+      "  ",
+      " <op:0>",
+      " <a:12>",
+      "<",
+      " <operator:2>QX",
+      " <comment:7>x<eor>y",
+      " <notes:6><a:1>b",
+      " <band:3>20M",
+      " <mode:3>PSK",
+      " <comment:5:S>hello",
+      " <band:>20M",
+      " <Comment:12>hello world!",
+      " <eor:1>x",
+      " <app_x_memo:5>a<eor",
+      "> ",
+  };
+  const std::string ends[] = {" <eor>", " <EOR>", "<eor>"};
+  const std::string tails[] = {" <eor>", " <<", " junk", "<", "> ", " <EOR>", " x<eor", " <a:"};
+  const std::string tags[] = {"<a:", "<b:", "<x:", "<comment:", "<notes:", "<band:", "<mode:"};
+  const char* const names[] = {"freq", "operator", "a", "QSL_via", "comment"};
+  const std::string values[] = {"14.025", "", "x<eor>y", "<a:1>b", "  ", "<", "<<eor>"};
+  const std::string inserts[] = {"<mode:5>PSK31 ", " ", "<eor> ", "<a:9>x ", "<<",
+                                 "<a:1>",          "x", "<b:2>y<"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string source;
+    for (auto count = random() % 7; count > 0; --count) source += pick(fields);
+    if (random() % 4 != 0) {
+      source += pick(ends);
+      for (auto count = random() % 3; count > 0; --count) source += pick(tails);
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + source);
+
+    Record record;
+    if (random() % 2 == 0) {
+      record = Record(source);
+    } else {
+      // Gathered: lines begun, pieces of any size, and a cut back as the run makes one.
+      std::size_t at = 0;
+      std::int64_t line = 1;
+      while (at < source.size()) {
+        if (random() % 4 == 0) record.StartLine(random() % 2 == 0 ? "\r\n" : "\n", line++);
+        const std::size_t size = 1 + random() % 9;
+        record.Append(std::string_view(source).substr(at, size));
+        at += size;
+      }
+      // Cut back, as the run cuts what follows a record on its line, or anywhere.
+      const std::size_t cut = random() % (record.Text().size() + 1);
+      if (random() % 4 == 0) record.Truncate(cut);
+      record.Finish();
+    }
+    std::string plain = record.Text();
+    ExpectAnswersAsFresh(record);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    std::string log;
+    for (int step = 0; step < 8; ++step) {
+      const std::string& tag = pick(tags);
+      const auto op = random() % 4;
+      log += " | " + std::to_string(op) + " " + tag + " on " + plain;
+      SCOPED_TRACE(log);
+      const std::int64_t p = record.FindTag(std::string_view(tag));
+      switch (op) {
+        case 0: {
+          // As a step cuts a field out: the length as the record reads it.
+          if (p == 0) break;
+          const LengthForm form =
+              random() % 2 == 0 ? LengthForm::kOneDigit : LengthForm::kOneOrTwoDigits;
+          const auto length = record.ReadFieldLength(p, tag, form);
+          if (!length) break;
+          record.RemoveField(p, tag, *length);
+          Delete(plain, p,
+                 static_cast<std::int64_t>(tag.size()) + length->digits + 1 + length->length);
+          break;
+        }
+        case 1: {
+          // Any length: what is cut is then not always one whole field.
+          const FieldLength length{1 + static_cast<std::int64_t>(random() % 2),
+                                   static_cast<std::int64_t>(random() % 12)};
+          record.RemoveField(p, tag, length);
+          if (p != 0) {
+            Delete(plain, p,
+                   static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length);
+          }
+          break;
+        }
+        case 2: {
+          const char* name = pick(names);
+          const std::string& value = pick(values);
+          record.AppendField(name, value);
+          if (Copy(plain, PlainFind(plain, "<eor>") - 1, 1) != " ") {
+            Insert(" ", plain, PlainFind(plain, "<eor>"));
+          }
+          Insert(FieldText(name, value), plain, PlainFind(plain, "<eor>"));
+          break;
+        }
+        case 3: {
+          // In front of the end tag as the mode step does, or anywhere.
+          const std::string& piece = pick(inserts);
+          const std::int64_t at = random() % 2 == 0
+                                      ? record.EndTag()
+                                      : static_cast<std::int64_t>(random() % (plain.size() + 3));
+          record.Insert(piece, at);
+          Insert(piece, plain, at);
+          break;
+        }
+      }
+      ASSERT_EQ(record.Text(), plain);
+      ExpectAnswersAsFresh(record);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qsomend
