@@ -89,7 +89,6 @@ Record::Record(std::string text, std::int64_t firstLine)
 void Record::Clear() {
   text_.clear();
   tags_.clear();
-  bits_ = 0;
   indexed_ = true;
   strays_ = 0;
   end_ = kNone;
@@ -148,7 +147,6 @@ void Record::Scan(bool final) {
             const std::uint64_t key = KeyAt(text_, at + 1);
             tags_.push_back(
                 {at, at + tag->length + static_cast<std::size_t>(tag->valueLength), key});
-            bits_ |= TagText::BitOf(key);
           }
           return true;
         }
@@ -163,7 +161,6 @@ void Record::Scan(bool final) {
 
 void Record::Rescan() {
   tags_.clear();
-  bits_ = 0;
   strays_ = 0;
   end_ = kNone;
   insideLts_ = 0;
@@ -211,7 +208,7 @@ std::int64_t Record::FindTag(TagText tag) const {
   // "<" are held against each tag's at once; a longer tag text then reads on in the text.
   const std::string_view text = tag.Text();
   const bool atEnd = end_ != kNone && StartsWithNoCase(text_, end_, text);
-  if (!text.empty() && text[0] == '<' && (tag.Bit() == 0 || (bits_ & tag.Bit()) != 0)) {
+  if (!text.empty() && text[0] == '<') {
     for (const Tag& t : tags_) {
       if (atEnd && end_ < t.at) break;  // the end tag comes first
       if ((t.key & tag.Mask()) == tag.Key() &&
@@ -341,17 +338,6 @@ void Record::AppendField(std::string_view name, std::string_view value) {
   to[value.size()] = ' ';
   insideLts_ += CountLt(value);
   const std::uint64_t key = KeyAt(text_, at + 1);
-  if (indexed_ && strays_ == 0 && at == end_ && (tags_.empty() || tags_.back().at < at)) {
-    // As nearly always: in front of the end tag, after every tag.
-    for (Joins& join : joins_) {
-      if (join.at >= at) join.at += pieceSize;
-    }
-    tags_.push_back({at, at + tagLength + value.size(), key});
-    bits_ |= TagText::BitOf(key);
-    end_ += pieceSize;
-    scanned_ = text_.size();
-    return;
-  }
   Inserted(at, pieceSize, at, at + tagLength + value.size(), key);
 }
 
@@ -399,7 +385,6 @@ void Record::Inserted(std::size_t at, std::size_t size, std::size_t tagAt, std::
   auto next = found;
   if (tagAt != kNone) {
     next = tags_.insert(found, {tagAt, tagEnd, key}) + 1;
-    bits_ |= TagText::BitOf(key);
   }
   for (; next != tags_.end(); ++next) {
     next->at += size;

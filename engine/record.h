@@ -63,12 +63,6 @@ class TagText {
   [[nodiscard]] constexpr std::string_view Text() const { return text_; }
   [[nodiscard]] constexpr std::uint64_t Key() const { return key_; }
   [[nodiscard]] constexpr std::uint64_t Mask() const { return mask_; }
-  // One bit of 64 for the first four bytes after the "<", which every tag the text can match
-  // shares with it; 0 for a text too short to have them.
-  [[nodiscard]] constexpr std::uint64_t Bit() const { return text_.size() >= 5 ? BitOf(key_) : 0; }
-  [[nodiscard]] static constexpr std::uint64_t BitOf(std::uint64_t key) {
-    return std::uint64_t{1} << (((key & 0xFFFFFFFFU) * 0x9E3779B1U) >> 26 & 63U);
-  }
 
  private:
   std::string_view text_;
@@ -180,9 +174,6 @@ class Record {
 
   std::string text_;
   std::vector<Tag> tags_;  // the field tags outside values, in order, while indexed_
-  // TagText::BitOf of every tag's key: a lookup whose bit is not here needs no walk (a tag cut
-  // out may leave its bit behind).
-  std::uint64_t bits_ = 0;
   bool indexed_ = true;
   std::size_t strays_ = 0;     // other "<" outside values, the first "<eor>" aside
   std::size_t end_ = kNone;    // the first "<eor>" outside values
@@ -213,29 +204,13 @@ std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& o
   while (at < size) {
     if (owed > 0) {
       const auto skip = static_cast<std::size_t>(owed < size - at ? owed : size - at);
-      const std::string_view value = text.substr(at, skip);
-      // Values seldom hold a "<": a look tells, and only then are they counted.
-      bool lt = false;
-      if (value.size() <= 16) {
-        for (const char c : value) lt |= c == '<';
-      } else {
-        lt = value.find('<') != std::string_view::npos;
-      }
-      if (lt) {
-        for (const char c : value) insideLts += c == '<' ? 1U : 0U;
-      }
+      for (const char c : text.substr(at, skip)) insideLts += c == '<' ? 1U : 0U;
       at += skip;
       owed -= skip;
       continue;
     }
-    // Tags stand close together: a short look comes before the search.
-    std::size_t lt = at;
-    while (lt < size && lt < at + 16 && text[lt] != '<') ++lt;
-    if (lt == size) return size;
-    if (text[lt] != '<') {
-      lt = text.find('<', lt);
-      if (lt == std::string_view::npos) return size;
-    }
+    const std::size_t lt = text.find('<', at);
+    if (lt == std::string_view::npos) return size;
     FieldTag tag;
     const TagParse parse = ParseFieldTag(text, lt, tag);
     if (parse == TagParse::kIncomplete && !final) return lt;
@@ -263,19 +238,6 @@ void Record::ForEachLt(Visit&& visit) const {
                    at + tag->length +
                        static_cast<std::size_t>(tag->valueLength < rest ? tag->valueLength : rest));
     });
-    return;
-  }
-  if (strays_ == 0) {
-    // Then only tags and the end tag stand outside values; the end tag comes in its place.
-    bool endMet = end_ == kNone;
-    for (const Tag& tag : tags_) {
-      if (!endMet && end_ < tag.at) {
-        endMet = true;
-        if (!visit(end_, end_ + 1)) return;
-      }
-      if (!visit(tag.at, ValueEnd(tag))) return;
-    }
-    if (!endMet) (void)visit(end_, end_ + 1);
     return;
   }
   std::size_t from = 0;
