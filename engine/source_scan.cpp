@@ -1,72 +1,35 @@
 #include "engine/source_scan.h"
 
+#include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace qsomend {
 namespace {
 
+const char* Find(const char* from, const char* to, char c) {
+  return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
 class LineCounter {
  public:
-  // Counts [from, to); false once a NUL has ended the text.
+  // Counts [from, to); false once a NUL has ended the text. Every CR ends a line, and every
+  // LF that does not follow a CR.
   bool Feed(const char* from, const char* to) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i nul = _mm_setzero_si128();
-    // Line ends = CRs + LFs - LFs right after a CR, summed per byte lane; a lane holds at
-    // most 255 before it is added up.
-    while (to - from >= 16) {
-      __m128i ends = _mm_setzero_si128();
-      int blocks = 0;
-      bool stop = false;
-      for (; blocks < 255 && to - from >= 16; ++blocks, from += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, nul)) != 0) {
-          stop = true;
-          break;
-        }
-        const __m128i isCr = _mm_cmpeq_epi8(block, cr);
-        const __m128i isLf = _mm_cmpeq_epi8(block, lf);
-        // Each lane's byte before it: the block shifted by one, the last CR of the block
-        // before coming in at lane 0.
-        const __m128i before =
-            _mm_or_si128(_mm_slli_si128(isCr, 1), _mm_cvtsi32_si128(previousCr_ ? 0xFF : 0));
-        const __m128i ending = _mm_or_si128(isCr, _mm_andnot_si128(before, isLf));
-        ends = _mm_sub_epi8(ends, ending);
-        previousCr_ = from[15] == '\r';
-        open_ = from[15] != '\r' && from[15] != '\n';
-      }
-      const __m128i sums = _mm_sad_epu8(ends, _mm_setzero_si128());
-      count_ += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-      if (stop) break;
+    const char* nul = Find(from, to, '\0');
+    const char* end = nul != nullptr ? nul : to;
+    if (from == end) return nul == nullptr;
+    for (const char* cr = Find(from, end, '\r'); cr != nullptr; cr = Find(cr + 1, end, '\r')) {
+      ++count_;
     }
-#endif
-    for (; from < to; ++from) {
-      const char c = *from;
-      if (c == '\0') return false;
-      if (c == '\r') {
-        ++count_;
-        previousCr_ = true;
-        open_ = false;
-      } else if (c == '\n') {
-        if (!previousCr_) ++count_;
-        previousCr_ = false;
-        open_ = false;
-      } else {
-        previousCr_ = false;
-        open_ = true;
-      }
+    for (const char* lf = Find(from, end, '\n'); lf != nullptr; lf = Find(lf + 1, end, '\n')) {
+      if (!(lf == from ? previousCr_ : lf[-1] == '\r')) ++count_;
     }
-    return true;
+    previousCr_ = end[-1] == '\r';
+    open_ = end[-1] != '\r' && end[-1] != '\n';
+    return nul == nullptr;
   }
 
-  [[nodiscard]] std::int64_t Total() const {
-    return count_ + (open_ ? 1 : 0);
-  }
+  [[nodiscard]] std::int64_t Total() const { return count_ + (open_ ? 1 : 0); }
 
  private:
   std::int64_t count_ = 0;

@@ -41,6 +41,29 @@ class CommandLine : public ::testing::Test {
     return header == std::string::npos ? out : out.substr(header + 7);
   }
 
+  // One run of "convert -q ARGUMENTS a.adi": its status, its messages, and the record it
+  // writes (none: no output).
+  struct SettingsRow {
+    Arguments arguments;
+    int status;
+    std::string err;
+    const char* record;
+  };
+  void ExpectRuns(const std::vector<SettingsRow>& rows) {
+    for (const SettingsRow& row : rows) {
+      SCOPED_TRACE(::testing::PrintToString(row.arguments));
+      fs::remove(cli_.Path("a_new.adi"));
+      const Outcome outcome = cli_.Run(Convert({"-q"}, row.arguments, {"a.adi"}));
+      EXPECT_EQ(outcome.status, row.status);
+      EXPECT_EQ(outcome.err, row.err);
+      if (row.record != nullptr) {
+        EXPECT_EQ(Output("a_new.adi"), row.record);
+      } else {
+        EXPECT_FALSE(fs::exists(cli_.Path("a_new.adi")));
+      }
+    }
+  }
+
   qsomend::testing::CommandLineHarness cli_;
 };
 
@@ -268,12 +291,7 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
   WriteSettings("TRUE\r\nTRUE\r\n0\r\nQX9OP\r\nQX7OP\r\n");
   cli_.WriteFile("other.ini", "TRUE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
   fs::create_directory(cli_.Path("folder"));
-  struct Row {
-    Arguments arguments;
-    int status;
-    const char* err;
-    const char* record;
-  } rows[] = {
+  ExpectRuns({
       // The default operator is entry 0 of the sorted list: QX7OP.
       {{}, 0, "", "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
       {{"--no-operator-field"}, 0, "", "<comment:8>op QX9OP \r\n   <eor>\r\n   \r\n   \r\n"},
@@ -287,19 +305,7 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
        "qsomend: cannot open missing.ini: No such file or directory\n",
        nullptr},
       {{"--settings", "folder"}, 2, "qsomend: cannot read folder: Is a directory\n", nullptr},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.arguments));
-    fs::remove(cli_.Path("a_new.adi"));
-    const Outcome outcome = cli_.Run(Convert({"-q"}, row.arguments, {"a.adi"}));
-    EXPECT_EQ(outcome.status, row.status);
-    EXPECT_EQ(outcome.err, row.err);
-    if (row.record != nullptr) {
-      EXPECT_EQ(Output("a_new.adi"), row.record);
-    } else {
-      EXPECT_FALSE(fs::exists(cli_.Path("a_new.adi")));
-    }
-  }
+  });
 }
 
 // A settings file that cannot be read stops no run that the options describe whole: it is a
@@ -311,12 +317,7 @@ TEST_F(CommandLine, ABrokenSettingsFileIsAWarningWhenTheOptionsSuffice) {
   const std::string defaultFile = WriteSettings("TRUE\r\nTRUE\r\nabc\r\nQX9OP\r\n");
   const std::string going = "; going on with the options alone\n";
   const std::string stop = " (use --settings FILE or --no-settings)\n";
-  struct Row {
-    Arguments arguments;
-    int status;
-    std::string err;
-    const char* record;
-  } rows[] = {
+  ExpectRuns({
       {{"--settings", "broken.ini", "--operators", "QX9OP", "--default-operator", "QX7OP"},
        0,
        "qsomend: warning: settings file broken.ini, line 3: 'x' is not a valid integer value" +
@@ -349,19 +350,7 @@ TEST_F(CommandLine, ABrokenSettingsFileIsAWarningWhenTheOptionsSuffice) {
        2,
        "qsomend: settings file escape.ini, line 3: '\\x1b[2J' is not a valid integer value" + stop,
        nullptr},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.arguments));
-    fs::remove(cli_.Path("a_new.adi"));
-    const Outcome outcome = cli_.Run(Convert({"-q"}, row.arguments, {"a.adi"}));
-    EXPECT_EQ(outcome.status, row.status);
-    EXPECT_EQ(outcome.err, row.err);
-    if (row.record != nullptr) {
-      EXPECT_EQ(Output("a_new.adi"), row.record);
-    } else {
-      EXPECT_FALSE(fs::exists(cli_.Path("a_new.adi")));
-    }
-  }
+  });
   // The command line never writes the settings file.
   EXPECT_EQ(cli_.ReadFile("broken.ini"), "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
 }

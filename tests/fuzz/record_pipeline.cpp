@@ -24,11 +24,13 @@
 #include "engine/error.h"
 #include "engine/run.h"
 #include "qsomend/version.h"
+#include "tests/support/ctrl_z.h"
 #include "tests/support/memory_file_system.h"
 
 namespace {
 
 using qsomend::testing::MemoryFileSystem;
+using qsomend::testing::UpToClosingCtrlZ;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "invariant broken: %s\n", what);
@@ -51,18 +53,6 @@ std::size_t FindNoCase(std::string_view text, std::string_view lower, std::size_
     if (k == lower.size()) return i;
   }
   return std::string_view::npos;
-}
-
-// The input ends at the Ctrl-Z that closes the file: the first one after the last byte that
-// is not a blank, line end, NUL or Ctrl-Z. Any other Ctrl-Z is an ordinary byte.
-std::string_view UpToClosingCtrlZ(std::string_view text) {
-  std::size_t last = text.size();
-  const auto trailing = [](char c) {
-    return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0' || c == '\x1a';
-  };
-  while (last > 0 && trailing(text[last - 1])) --last;
-  const std::size_t stop = text.find('\x1a', last);
-  return stop == std::string_view::npos ? text : text.substr(0, stop);
 }
 
 struct Expectation {
