@@ -41,20 +41,7 @@ std::int64_t Search(std::string_view pattern, std::string_view text, std::int64_
 
 std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
   if (lowerPattern.empty() || lowerPattern.size() > text.size()) return 0;
-  const std::size_t last = text.size() - lowerPattern.size();
-  const char first = lowerPattern[0];
-  const char upper = UpperChar(first);
-  if (first == upper) {
-    // No letter to fold: the system's search finds the first character.
-    const char second = lowerPattern.size() > 1 ? lowerPattern[1] : '\0';
-    for (std::size_t i = text.find(first); i <= last; i = text.find(first, i + 1)) {
-      if (second != '\0' && LowerChar(text[i + 1]) != second) continue;
-      if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
-    }
-    return 0;
-  }
-  for (std::size_t i = 0; i <= last; ++i) {
-    if (text[i] != first && text[i] != upper) continue;
+  for (std::size_t i = 0; i + lowerPattern.size() <= text.size(); ++i) {
     if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
   }
   return 0;
