@@ -204,7 +204,11 @@ std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& o
   while (at < size) {
     if (owed > 0) {
       const auto skip = static_cast<std::size_t>(owed < size - at ? owed : size - at);
-      for (const char c : text.substr(at, skip)) insideLts += c == '<' ? 1U : 0U;
+      // Values seldom hold a "<": a search tells, and only then are they counted.
+      const std::string_view value = text.substr(at, skip);
+      if (value.find('<') != std::string_view::npos) {
+        for (const char c : value) insideLts += c == '<' ? 1U : 0U;
+      }
       at += skip;
       owed -= skip;
       continue;

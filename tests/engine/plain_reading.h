@@ -43,4 +43,25 @@ inline std::vector<Lt> PlainLts(std::string_view text) {
   return lts;
 }
 
+// Whether the record may be edited, read the plain way: every value lies within the text, none
+// overlaps the first "<eor>", and none holds a field tag.
+inline bool PlainSound(std::string_view text) {
+  const std::int64_t eor = SearchNoCase("<eor>", text);  // 1-based, 0: none
+  for (const Lt& lt : PlainLts(text)) {
+    FieldTag tag;
+    if (ParseFieldTag(text, lt.at, tag) != TagParse::kTag) continue;
+    const std::size_t start = lt.at + tag.length;
+    if (start + tag.valueLength > text.size()) return false;
+    if (eor != 0 && start < static_cast<std::size_t>(eor - 1) + 5 &&
+        static_cast<std::size_t>(eor - 1) < lt.end) {
+      return false;
+    }
+    for (std::size_t i = start; i < lt.end; ++i) {
+      FieldTag inside;
+      if (text[i] == '<' && ParseFieldTag(text, i, inside) == TagParse::kTag) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace qsomend::testing

@@ -18,6 +18,7 @@ namespace {
 
 using testing::Lt;
 using testing::PlainLts;
+using testing::PlainSound;
 
 std::vector<Lt> KeptLts(const Record& record) {
   std::vector<Lt> lts;
@@ -58,6 +59,7 @@ void ExpectAnswersAsFresh(const Record& record) {
   }
   ASSERT_EQ(record.EndTag(), fresh.FindTag("<eor>"));
   ASSERT_EQ(record.Sound(), fresh.Sound());
+  ASSERT_EQ(record.Sound(), PlainSound(record.Text()));
 }
 
 // Every "<" outside values, in order, with where its field's value ends: a value is skipped
@@ -351,6 +353,7 @@ TEST(Record, SoundWhenEveryValueLiesWithinAndHoldsNoTag) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Record(row.text).Sound(), row.sound);
+    EXPECT_EQ(PlainSound(row.text), row.sound);
   }
 }
 
