@@ -136,20 +136,24 @@ void Record::Finish() {
 }
 
 void Record::Scan(bool final) {
-  if (indexed_ && text_.size() > kLargestIndexed) {
-    indexed_ = false;
-    std::vector<Tag>().swap(tags_);
-  }
+  const auto keep = [&](const Tag& tag) {
+    if (!indexed_) return;
+    if (text_.size() > kLargestIndexed || tags_.size() >= kMostIndexed) {
+      indexed_ = false;
+      std::vector<Tag>().swap(tags_);
+      return;
+    }
+    tags_.push_back(tag);
+  };
   scanned_ =
       Read(text_, scanned_, owed_, final, insideLts_, [&](std::size_t at, const FieldTag* tag) {
         if (tag != nullptr) {
-          if (indexed_) {
-            const std::uint64_t key = KeyAt(text_, at + 1);
-            tags_.push_back(
-                {at, at + tag->length + static_cast<std::size_t>(tag->valueLength), key});
-          }
+          keep({at, at + tag->length + static_cast<std::size_t>(tag->valueLength),
+                KeyAt(text_, at + 1)});
           return true;
         }
+        // The bytes after a stray "<" may still be on their way: it keeps no key.
+        keep({at, at + 1, 0});
         if (end_ == kNone && StartsWithNoCase(text_, at, "<eor>")) {
           end_ = at;
           return final;  // gathering stops here: what follows may be the next record's
@@ -196,28 +200,25 @@ std::int64_t Record::EndTag() const {
 
 std::int64_t Record::FindTag(TagText tag) const {
   const auto found = [](std::size_t at) { return static_cast<std::int64_t>(at) + 1; };
-  if (!indexed_ || strays_ > 0) {
+  const std::string_view text = tag.Text();
+  if (!indexed_ || text.empty() || text[0] != '<') {
     std::size_t first = kNone;
     ForEachLt([&](std::size_t at, std::size_t) {
-      if (StartsWithNoCase(text_, at, tag.Text())) first = at;
+      if (StartsWithNoCase(text_, at, text)) first = at;
       return first == kNone;
     });
     return first == kNone ? 0 : found(first);
   }
-  // Then only the field tags and the end tag stand outside values. The eight bytes after the
-  // "<" are held against each tag's at once; a longer tag text then reads on in the text.
-  const std::string_view text = tag.Text();
-  const bool atEnd = end_ != kNone && StartsWithNoCase(text_, end_, text);
-  if (!text.empty() && text[0] == '<') {
-    for (const Tag& t : tags_) {
-      if (atEnd && end_ < t.at) break;  // the end tag comes first
-      if ((t.key & tag.Mask()) == tag.Key() &&
-          (text.size() <= 9 || StartsWithNoCase(text_, t.at, text))) {
-        return found(t.at);
-      }
+  // A field tag's eight bytes after the "<" are held against the text's at once; a longer
+  // text then reads on in the record, as a stray "<" is read.
+  for (const Tag& t : tags_) {
+    if (t.Stray() ? StartsWithNoCase(text_, t.at, text)
+                  : (t.key & tag.Mask()) == tag.Key() &&
+                        (text.size() <= 9 || StartsWithNoCase(text_, t.at, text))) {
+      return found(t.at);
     }
   }
-  return atEnd ? found(end_) : 0;
+  return 0;
 }
 
 std::string_view Record::ValueOf(TagText tag) const {
@@ -378,7 +379,7 @@ void Record::Inserted(std::size_t at, std::size_t size, std::size_t tagAt, std::
   // reads as before.
   const auto found = std::lower_bound(tags_.begin(), tags_.end(), at,
                                       [](const Tag& t, std::size_t x) { return t.at < x; });
-  if (!indexed_ || strays_ > 0 || !((found != tags_.end() && found->at == at) || at == end_)) {
+  if (!indexed_ || strays_ > 0 || found == tags_.end() || found->at != at) {
     Rescan();
     return;
   }

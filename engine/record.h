@@ -140,12 +140,14 @@ class Record {
  private:
   static constexpr std::size_t kNone = std::string::npos;
 
-  // A field tag outside values: where its "<" stands, where its value ends as declared, and
-  // the eight bytes after the "<" with A-Z folded, first byte lowest, for lookups.
+  // A "<" outside values: where it stands and where what it starts ends (for a field tag, its
+  // value's end as declared; for any other "<", the next byte). A field tag also keeps the
+  // eight bytes after its "<" with A-Z folded, first byte lowest, for lookups.
   struct Tag {
     std::size_t at;
     std::size_t end;
     std::uint64_t key;
+    [[nodiscard]] bool Stray() const { return end == at + 1; }
   };
 
   // Reads text from at on, skipping owed value bytes first, and calls found(at, tag) for every
@@ -167,13 +169,14 @@ class Record {
     return tag.end < text_.size() ? tag.end : text_.size();
   }
 
-  // A record this large (no real one comes near) keeps no tags: lookups read it afresh, so
-  // that memory follows its text and no more. Records of every size past it then cost the
-  // same per byte.
+  // A record this large, or with this many "<" outside values (no real one comes near), keeps
+  // none of them: lookups read it afresh, so that memory follows its text and no more. Records
+  // of every size past it then cost the same per byte.
   static constexpr std::size_t kLargestIndexed = std::size_t{1} << 20;
+  static constexpr std::size_t kMostIndexed = std::size_t{1} << 16;
 
   std::string text_;
-  std::vector<Tag> tags_;  // the field tags outside values, in order, while indexed_
+  std::vector<Tag> tags_;  // every "<" outside values, in order, while indexed_
   bool indexed_ = true;
   std::size_t strays_ = 0;     // other "<" outside values, the first "<eor>" aside
   std::size_t end_ = kNone;    // the first "<eor>" outside values
@@ -244,19 +247,9 @@ void Record::ForEachLt(Visit&& visit) const {
     });
     return;
   }
-  std::size_t from = 0;
-  // The "<" that start no field tag, between from and to; false when the visit stopped.
-  const auto between = [&](std::size_t to) {
-    for (std::size_t at = text_.find('<', from); at < to; at = text_.find('<', at + 1)) {
-      if (!visit(at, at + 1)) return false;
-    }
-    return true;
-  };
   for (const Tag& tag : tags_) {
-    if (!between(tag.at) || !visit(tag.at, ValueEnd(tag))) return;
-    from = ValueEnd(tag);
+    if (!visit(tag.at, ValueEnd(tag))) return;
   }
-  (void)between(text_.size());
 }
 
 }  // namespace qsomend
