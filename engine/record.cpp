@@ -11,15 +11,6 @@ namespace {
 // A longer run of name and length characters is no tag; it also keeps a tag's length small.
 constexpr std::size_t kLongestTag = std::size_t{1} << 30;
 
-// IsNameChar for every byte, looked up: every tag of every record is read by it.
-constexpr struct NameChars {
-  bool is[256] = {};
-  constexpr NameChars() {
-    for (int c = 0; c < 256; ++c) is[c] = IsNameChar(static_cast<char>(c));
-  }
-  constexpr bool operator[](char c) const { return is[static_cast<unsigned char>(c)]; }
-} kNameChars;
-
 std::size_t CountLt(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
@@ -47,7 +38,7 @@ TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
   const std::size_t size = text.size();
   const char* data = text.data();
   std::size_t i = at + 1;
-  while (i < size && kNameChars[data[i]]) ++i;
+  while (i < size && IsNameChar(data[i])) ++i;
   if (i == size) return TagParse::kIncomplete;
   if (i == at + 1 || data[i] != ':') return TagParse::kNotTag;
   ++i;
