@@ -233,9 +233,6 @@ std::optional<FieldLength> Record::ReadFieldLength(std::int64_t p, std::string_v
   std::size_t run = 0;
   while (run < rest.size() && IsDigit(rest[run])) ++run;
   const char after = run < rest.size() ? rest[run] : '\0';
-  // The usual lengths, read as the rule below reads them.
-  if (run == 1 && after == '>') return FieldLength{1, rest[0] - '0'};
-  if (run == 2 && after != ':') return FieldLength{2, (rest[0] - '0') * 10 + (rest[1] - '0')};
   // A type indicator after two or more digits.
   if (run >= 2 && after == ':') return std::nullopt;
   // Three digits and more are read whole, so that long comments and notes are handled too.
