@@ -30,7 +30,7 @@ void ProcessMode(Conversion& conversion, ModeForm form) {
       change = " -> PSK with SUBMODE PSK31";
     }
   }
-  record.Insert(mode, record.FindTag("<eor>"));
+  record.Insert(mode, record.EndTag());
   ++conversion.Counts.modes;
   conversion.Note(Change::kModeChanged, old + std::string(change));
 }

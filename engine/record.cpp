@@ -184,6 +184,11 @@ bool Record::Sound() const {
   return sound;
 }
 
+std::int64_t Record::EndTag() const {
+  if (!indexed_ || strays_ > 0) return FindTag("<eor>");
+  return end_ == kNone ? 0 : static_cast<std::int64_t>(end_) + 1;
+}
+
 std::int64_t Record::FindTag(TagText tag) const {
   const auto found = [](std::size_t at) { return static_cast<std::int64_t>(at) + 1; };
   const std::string_view text = tag.Text();
@@ -290,12 +295,12 @@ void Record::RemoveField(std::int64_t p, std::string_view tag, FieldLength lengt
 }
 
 void Record::AppendField(std::string_view name, std::string_view value) {
-  std::int64_t e = FindTag("<eor>");
+  std::int64_t e = EndTag();
   // copy(text, e - 1, 1): the character in front of the end tag; the first one when e < 2.
   const std::size_t before = e >= 2 ? static_cast<std::size_t>(e - 2) : 0;
   if (before >= text_.size() || text_[before] != ' ') {
     Insert(" ", e);
-    e = FindTag("<eor>");
+    e = EndTag();
   }
   // Built in place: "<" + name + ":" + length + ">" + value + " ".
   char digits[24];

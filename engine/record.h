@@ -102,6 +102,8 @@ class Record {
 
   // Position of the first "<" outside values where the text reads tag (lower case) in any case.
   [[nodiscard]] std::int64_t FindTag(TagText tag) const;
+  // FindTag("<eor>"), which the record keeps at hand.
+  [[nodiscard]] std::int64_t EndTag() const;
   // The value of the first field tag found for tag, as its tag declares it (within the text);
   // empty when there is none.
   [[nodiscard]] std::string_view ValueOf(TagText tag) const;

@@ -57,6 +57,7 @@ void ExpectAnswersAsFresh(const Record& record) {
     ASSERT_EQ(record.FindTag(std::string_view(tag)), fresh.FindTag(std::string_view(tag))) << tag;
     ASSERT_EQ(record.FindTag(std::string_view(tag)), PlainFind(record.Text(), tag, plain)) << tag;
   }
+  ASSERT_EQ(record.EndTag(), fresh.FindTag("<eor>"));
   ASSERT_EQ(record.Sound(), fresh.Sound());
   ASSERT_EQ(record.Sound(), PlainSound(record.Text()));
 }
@@ -112,7 +113,7 @@ TEST(Record, FindTagIgnoresCaseAndKeepsTheValuesCase) {
   ASSERT_TRUE(length.has_value());
   EXPECT_EQ(record.FieldValue(p, "<mode:", *length), "SSB");
   EXPECT_EQ(record.FindTag("<notes:"), 0);
-  EXPECT_EQ(record.FindTag("<eor>"), 28);
+  EXPECT_EQ(record.EndTag(), 28);
 }
 
 TEST(Record, FindTagReadsOnlyWhatStandsOutsideValues) {
@@ -139,6 +140,7 @@ TEST(Record, FindTagReadsOnlyWhatStandsOutsideValues) {
     SCOPED_TRACE(row.name);
     const Record record(row.text);
     EXPECT_EQ(record.FindTag(row.tag), row.found);
+    EXPECT_EQ(record.EndTag(), record.FindTag("<eor>"));
   }
 }
 
@@ -299,7 +301,7 @@ TEST(Record, AppendedValuesAreNeverReadAsTags) {
   record.AppendField("notes", "<a:1>b");
   record.AppendField("qth", "<");
   EXPECT_EQ(record.Text(), " <call:5>QX2AA <comment:7>x<eor>y <notes:6><a:1>b <qth:1>< <eor>");
-  EXPECT_EQ(record.FindTag("<eor>"), 60);
+  EXPECT_EQ(record.EndTag(), 60);
   EXPECT_EQ(record.FindTag("<a:"), 0);
   // Such values make a record that is no longer sound: no source record that holds them is
   // converted.
@@ -416,7 +418,7 @@ TEST(Record, TruncateInsideTheEndTagForgetsIt) {
   record.Finish();
   ASSERT_EQ(record.Text(), " <call:5>QX2AA <eo");
   EXPECT_EQ(record.FindTag("<eor>"), 0);
-  EXPECT_EQ(record.FindTag("<eor>"), 0);
+  EXPECT_EQ(record.EndTag(), 0);
 }
 
 // A field left as it stands is named by where it stood when the record came, before the steps
@@ -455,7 +457,7 @@ TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   record.RemoveField(p, "<comment:", {1, 5});
   record.AppendField("freq", "14.025");
   EXPECT_EQ(record.FindTag("<notes:"), PlainFind(record.Text(), "<notes:"));
-  EXPECT_EQ(record.FindTag("<eor>"), PlainFind(record.Text(), "<eor>"));
+  EXPECT_EQ(record.EndTag(), PlainFind(record.Text(), "<eor>"));
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
   EXPECT_TRUE(record.Text().ends_with("<  <notes:3>Tom <freq:6>14.025 <eor>"));
 }
@@ -574,7 +576,7 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
           // In front of the end tag as the mode step does, or anywhere.
           const std::string& piece = pick(inserts);
           const std::int64_t at = random() % 2 == 0
-                                      ? record.FindTag("<eor>")
+                                      ? record.EndTag()
                                       : static_cast<std::int64_t>(random() % (plain.size() + 3));
           record.Insert(piece, at);
           Insert(piece, plain, at);
