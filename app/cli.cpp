@@ -189,6 +189,7 @@ std::string Summary(const std::string& source, const RunResult& result, bool dry
        << (c.records == 1 ? " record" : " records") << " written; added " << c.frequency
        << " frequency, " << c.qslVia << " QSL via, " << c.operators << " operator, " << c.names
        << " name, " << c.qths << " QTH, " << c.modes << " mode fields";
+  if (c.noHeader) line << "; no header";
   if (c.passedThrough > 0) {
     line << "; " << c.passedThrough << (c.passedThrough == 1 ? " record" : " records")
          << " copied untouched (a declared length runs past the record)";

@@ -26,6 +26,7 @@ inline constexpr std::size_t kListedPlaces = 5;
 
 // What one run did, for the summary line and the closing box's details.
 struct RunCounts {
+  bool noHeader = false;        // the source had none: its records began at its first "<"
   std::uint64_t records = 0;    // records written, converted or not
   std::uint64_t frequency = 0;  // fields added, by kind
   std::uint64_t qslVia = 0;

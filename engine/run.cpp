@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "engine/error.h"
+#include "engine/header.h"
 #include "engine/line_reader.h"
 #include "engine/record_writer.h"
 #include "engine/source_scan.h"
@@ -61,8 +62,19 @@ class Run {
 
   // Copies the header lines up to the one that holds "<eoh>"; its text in front of the tag,
   // and after it up to the first "<", ends the header, and the records begin at that "<".
-  // False when the input ends before any "<eoh>".
+  // A line break inside a declared value keeps its bytes; any other becomes CR LF. A log
+  // without a header gets the converter's header alone. False when the input ends before any
+  // "<eoh>" in a log that has a header.
   bool CopyHeader() {
+    if (!reader_.HasHeader()) {
+      conversion_.Counts.noHeader = true;
+      line_ = reader_.LinesPassed();
+      out_.AppendLine(kConverterLine);
+      out_.AppendLine(kHeaderEnd);
+      out_.Release();
+      return true;
+    }
+    HeaderValues values;
     std::string held;  // the end of the current line, held back: "<eoh>" may be cut apart
     std::string_view piece;
     while (reader_.ReadPiece(piece)) {
@@ -70,9 +82,11 @@ class Run {
       atLineStart_ = reader_.LineEnded();
       const std::size_t end = EndOfFirst(kHeaderEnd, held, piece);
       if (end == std::string_view::npos) {
+        values.Feed(piece);
         held.append(piece);
         if (atLineStart_) {
-          out_.AppendLine(held);
+          out_.Append(held);
+          out_.Append(values.LineBreak(reader_.LineEnd()) ? reader_.LineEnd() : "\r\n");
           held.clear();
         } else if (held.size() >= kHeaderEnd.size()) {
           // Only the last bytes can still be the start of the tag.
@@ -240,7 +254,7 @@ class Run {
   Conversion& conversion_;
   const OperatorSettings& settings_;
   const RunRequest& request_;
-  LineReader& reader_;
+  SourcePieces reader_;
   OutputBuffer& out_;
   ProgressSink& progress_;
   std::int64_t line_ = 0;         // source lines begun, the header's included

@@ -52,6 +52,7 @@ QString ConversionDetails(const RunResult& result) {
   };
   QString text = QStringLiteral("Output file: ") +
                  ToQString(EscapeControlBytes(result.outputPath)) + QLatin1Char('\n');
+  if (c.noHeader) text += QStringLiteral("Source header: no header\n");
   text += line("Records written: ", c.records);
   text += line("Frequency fields added: ", c.frequency);
   text += line("QSL via fields added: ", c.qslVia);

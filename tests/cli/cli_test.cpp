@@ -142,7 +142,7 @@ TEST_F(CommandLine, OperatorChecksComeOnceBeforeAnySource) {
 
 TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
   cli_.WriteFile("good.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
-  cli_.WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
+  cli_.WriteFile("noheader.adi", "QX2AA\r\n<call:5>QX2AA <eor>\r\n");
   // A log whose output is larger than the file size the runs below allow.
   std::string large = kHeader;
   for (int i = 0; i < 200; ++i) large += "<call:5>QX2AA <mode:3>PSK <eor>\r\n";
@@ -228,6 +228,25 @@ TEST_F(CommandLine, TheSummaryNamesFieldsLeftAsTheyStood) {
                        "length '-2', line 7: band length '', line 8: mode length 'x', ...)\n"),
       std::string::npos)
       << outcome.out;
+}
+
+// A log whose first field comes first has no header: it is converted, and the summary says so.
+TEST_F(CommandLine, ALogWithoutAHeaderConvertsAndTheSummarySaysSo) {
+  cli_.WriteFile("plain.adi", "\xEF\xBB\xBF\n<call:5>QX2AA\t<mode:3>PSK\t<eor>\n");
+  cli_.WriteFile("with.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
+  const Outcome outcome =
+      cli_.Run({"convert", "--no-settings", "--no-operator-field", "plain.adi", "with.adi"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out,
+            "plain.adi -> plain_new.adi: 1 record written; added 0 frequency, 0 QSL via, 0 "
+            "operator, 0 name, 0 QTH, 1 mode fields; no header\n"
+            "with.adi -> with_new.adi: 1 record written; added 0 frequency, 0 QSL via, 0 "
+            "operator, 0 name, 0 QTH, 0 mode fields\n");
+  EXPECT_EQ(cli_.ReadFile("plain_new.adi"), std::string(qsomend::kConverterLine) +
+                                                "\r\n<eoh>\r\n"
+                                                "<call:5>QX2AA\t\t\r\n   <mode:5>PSK31 \r\n"
+                                                "   <eor>\r\n   \r\n");
 }
 
 TEST_F(CommandLine, OperatorOptions) {

@@ -19,6 +19,7 @@
 #include "engine/file_system.h"
 #include "qsomend/version.h"
 #include "tests/engine/expect_error.h"
+#include "tests/support/memory_file_system.h"
 
 namespace qsomend {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(RunTest, RoadOfOneRecord) {
 }
 
 TEST_F(RunTest, InputChecksInTheirOrder) {
-  WriteFile("noheader.adi", "<call:5>QX2AA <eor>\r\n");
+  WriteFile("noheader.adi", "ADIF export\r\n<call:5>QX2AA <eor>\r\n");
   WriteFile("late.adi", "x\r\n<eo\x1ah>\r\n");
   fs::create_directories(folder_ / "folder.adi");
   struct Row {
@@ -180,10 +181,10 @@ TEST_F(RunTest, HeaderEndAnywhereInFrontOfTheEnd) {
       {"plain", "x\r\n<eoh>\r\n", true},
       {"any case", "<EoH>", true},
       {"after a ctrl-z that does not end the input", "x\x1a<eoh>", true},
-      {"cut in two by a ctrl-z", "<eo\x1ah>", false},
+      {"cut in two by a ctrl-z", "x <eo\x1ah>", false},
       {"only a closing ctrl-z after it", "x\r\n<eoh>\x1a\r\n", true},
-      {"missing", "<eo h>", false},
-      {"cut by a line end", "<eo\r\nh>", false},
+      {"missing", "x <eo h>", false},
+      {"cut by a line end", "x <eo\r\nh>", false},
       {"after a nul", std::string("\0<eoh>", 6), true},
       {"overlapping start", "<<eoh>", true},
   };
@@ -379,6 +380,158 @@ TEST_F(RunTest, HeaderCopy) {
     WriteFile("h.adi", row.source);
     ASSERT_EQ(RunConversion(conversion_, {Path("h.adi"), {}}, settings_, progress_).refusal, "");
     EXPECT_EQ(ReadFile(Path("h_new.adi")), row.output);
+  }
+}
+
+// A line break inside a declared value of a header field is part of the value and keeps its
+// bytes; every other header line break becomes CR LF.
+TEST_F(RunTest, HeaderValuesKeepTheirLineBreaks) {
+  const std::string tail = std::string(kConverterLine) + "\r\n<eoh>\r\n";
+  struct Row {
+    const char* name;
+    std::string source;
+    std::string header;  // the output in front of the converter's line
+  } rows[] = {
+      {"an lf inside a value", "<programid:14>Cloudlog\n12345<eoh>\n",
+       "<programid:14>Cloudlog\n12345\r\n"},
+      {"a cr lf inside a value", "<programid:10>Cloudlog\r\n<eoh>\r\n",
+       "<programid:10>Cloudlog\r\n\r\n"},
+      {"a lone cr inside a value", "x <a:3>1\r2\r<eoh>\r", "x <a:3>1\r2\r\n\r\n"},
+      {"a value that takes the cr of a cr lf keeps the lf as well", "<a:2>1\r\n<b:1>2\n<eoh>\n",
+       "<a:2>1\r\n<b:1>2\r\n\r\n"},
+      {"lf line ends outside values become cr lf", "ADIF export\n<adif_ver:5>3.1.0\n<eoh>\n",
+       "ADIF export\r\n<adif_ver:5>3.1.0\r\n\r\n"},
+      {"a value over two line ends", "<a:7>1\n2\r\n345\r\n<eoh>\r\n", "<a:7>1\n2\r\n345\r\n\r\n"},
+      {"a tag cut by a line end is no tag", "<a:\n3>1\n2\n<eoh>\n", "<a:\r\n3>1\r\n2\r\n\r\n"},
+      {"a type letter in the tag", "<a:3:S>1\n2\n<eoh>\n", "<a:3:S>1\n2\r\n\r\n"},
+      {"a value read past is text: its < is no tag", "<a:4><b:9>\nx\n<eoh>\n",
+       "<a:4><b:9>\r\nx\r\n\r\n"},
+      {"an eoh inside a declared value still ends the header", "<a:9>1\n<eoh>\n", "<a:9>1\n\r\n"},
+  };
+  settings_.UseOperatorField = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile("h.adi", row.source + "<call:5>QX2AA <eor>\r\n");
+    const RunResult result = RunConversion(conversion_, {Path("h.adi"), {}}, settings_, progress_);
+    ASSERT_EQ(result.refusal, "");
+    EXPECT_FALSE(result.counts.noHeader);
+    EXPECT_EQ(ReadFile(Path("h_new.adi")),
+              row.header + tail + "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
+  }
+}
+
+// A log without "<eoh>" whose first byte other than a byte-order mark, blanks and line ends
+// is "<" has no header: its records are converted from that "<" on, as they would be after a
+// header, and the output's header is the converter's line alone.
+TEST_F(RunTest, ALogWithoutAHeaderIsConvertedFromItsFirstField) {
+  const std::string header = std::string(kConverterLine) + "\r\n<eoh>\r\n";
+  struct Row {
+    const char* name;
+    std::string source;
+    std::string records;  // the same records after a header
+    std::string firstPlace;
+  } rows[] = {
+      {"lf line ends", "<call:5>QX2AA <band:3>20M\n<comment:1:x>1 <eor>\n<call:5>QX3BB <eor>\n",
+       "<call:5>QX2AA <band:3>20M\n<comment:1:x>1 <eor>\n<call:5>QX3BB <eor>\n",
+       "line 2: comment length '1:x'"},
+      {"cr lf line ends",
+       "<call:5>QX2AA <band:3>20M\r\n<comment:1:x>1 <eor>\r\n<call:5>QX3BB <eor>\r\n",
+       "<call:5>QX2AA <band:3>20M\r\n<comment:1:x>1 <eor>\r\n<call:5>QX3BB <eor>\r\n",
+       "line 2: comment length '1:x'"},
+      {"a byte-order mark and a blank line",
+       "\xEF\xBB\xBF\r\n<call:5>QX2AA <comment:1:x>1 <eor>\r\n",
+       "<call:5>QX2AA <comment:1:x>1 <eor>\r\n", "line 2: comment length '1:x'"},
+      {"a byte-order mark right in front", "\xEF\xBB\xBF<call:5>QX2AA <comment:1:x>1 <eor>",
+       "<call:5>QX2AA <comment:1:x>1 <eor>", "line 1: comment length '1:x'"},
+      {"spaces, tabs and blank lines in front",
+       " \t\r\n\n\r \t<call:5>QX2AA <comment:1:x>1 <eor>\r\n",
+       "<call:5>QX2AA <comment:1:x>1 <eor>\r\n", "line 4: comment length '1:x'"},
+      {"tabs between fields", "<call:5>QX2AA\t<mode:3>PSK\t<comment:1:x>1\t<eor>\r\n",
+       "<call:5>QX2AA\t<mode:3>PSK\t<comment:1:x>1\t<eor>\r\n", "line 1: comment length '1:x'"},
+      {"a value over a line end", "<comment:1:x>1 <notes:4>a\r\nb <eor>\r\n",
+       "<comment:1:x>1 <notes:4>a\r\nb <eor>\r\n", "line 1: comment length '1:x'"},
+      {"one record without eor", "<call:5>QX2AA\r\n<comment:1:x>1",
+       "<call:5>QX2AA\r\n<comment:1:x>1", ""},
+      {"an eoh after the first record is record text",
+       "<comment:1:x>1 <eor>\r\n<eoh>\r\n<call:5>QX3BB <eor>\r\n",
+       "<comment:1:x>1 <eor>\r\n<eoh>\r\n<call:5>QX3BB <eor>\r\n", "line 1: comment length '1:x'"},
+  };
+  settings_.UseOperatorField = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string expected = header + Convert("ADIF export\r\n<eoh>\r\n" + row.records);
+    EXPECT_FALSE(conversion_.Counts.noHeader);
+    WriteFile("n.adi", row.source);
+    const RunResult result = RunConversion(conversion_, {Path("n.adi"), {}}, settings_, progress_);
+    ASSERT_EQ(result.refusal, "");
+    EXPECT_TRUE(result.counts.noHeader);
+    EXPECT_EQ(ReadFile(Path("n_new.adi")), expected);
+    EXPECT_EQ(result.counts.unusablePlaces, row.firstPlace.empty()
+                                                ? std::vector<std::string>{}
+                                                : std::vector<std::string>{row.firstPlace});
+  }
+}
+
+// Every other log without "<eoh>" is refused, and one that starts with "<" but ends its header
+// before its first record has a header.
+TEST_F(RunTest, OnlyALogThatStartsWithAFieldMayLackAHeader) {
+  struct Row {
+    const char* name;
+    std::string source;
+    const char* refusal;
+    bool noHeader;
+  } rows[] = {
+      {"text first", "ADIF export\r\n<call:5>QX2AA <eor>\r\n", kNoHeaderEndMessage, false},
+      {"empty", "", kNoHeaderEndMessage, false},
+      {"blanks only", " \r\n\t\n", kNoHeaderEndMessage, false},
+      {"a byte-order mark only", "\xEF\xBB\xBF\r\n", kNoHeaderEndMessage, false},
+      {"half a byte-order mark", "\xEF\xBB<call:5>QX2AA <eor>\r\n", kNoHeaderEndMessage, false},
+      {"a byte-order mark after a space", " \xEF\xBB\xBF<call:5>QX2AA <eor>\r\n",
+       kNoHeaderEndMessage, false},
+      {"a nul first", std::string("\0<call:5>QX2AA <eor>\r\n", 22), kNoHeaderEndMessage, false},
+      {"a header of fields", "<adif_ver:5>3.1.0\r\n<eoh>\r\n<call:5>QX2AA <eor>\r\n", "", false},
+      {"a header of fields on the record's line", "<adif_ver:5>3.1.0 <EOH> <call:5>QX2AA <eor>\r\n",
+       "", false},
+      {"a field first", "<call:5>QX2AA <eor>\r\n", "", true},
+  };
+  settings_.UseOperatorField = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile("n.adi", row.source);
+    const RunResult result = RunConversion(conversion_, {Path("n.adi"), {}}, settings_, progress_);
+    EXPECT_EQ(result.refusal, row.refusal);
+    EXPECT_EQ(result.counts.noHeader, row.noHeader);
+    EXPECT_EQ(fs::exists(Path("n_new.adi")), *row.refusal == '\0');
+    fs::remove(Path("n_new.adi"));
+  }
+}
+
+// Telling whether there is a header reads ahead; however the reads of the source are cut, the
+// output is the same.
+TEST_F(RunTest, ALogWithoutAHeaderComesOutTheSameHoweverItIsRead) {
+  settings_.UseOperatorField = false;
+  const std::string sources[] = {
+      "\xEF\xBB\xBF \r\n<call:5>QX2AA <notes:9>Tom, Oslo <eor>\r\n<call:5>QX3BB <eor>\r\n",
+      "<adif_ver:5>3.1.0 <programid:10>Cloud\r\nlog <eoh>\r\n<call:5>QX2AA <eor>\r\n",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    std::string whole;
+    for (const std::size_t chunk :
+         {std::size_t{1} << 20, std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{7}}) {
+      SCOPED_TRACE(chunk);
+      testing::MemoryFileSystem files;
+      files.AddFile("/logs/log.adi", source);
+      files.SetReadChunk(chunk);
+      const RunResult result =
+          RunConversion(conversion_, {"/logs/log.adi", ""}, settings_, progress_, files);
+      ASSERT_EQ(result.refusal, "");
+      const std::string output = files.Contents("/logs/log_new.adi").value_or("");
+      if (whole.empty()) whole = output;
+      EXPECT_EQ(output, whole);
+      EXPECT_EQ(files.Traffic().opens, 1);
+    }
+    EXPECT_NE(whole.find("<call:5>QX2AA"), std::string::npos);
   }
 }
 

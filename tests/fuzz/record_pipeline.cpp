@@ -3,7 +3,9 @@
 // input makes the run fail), and a complete output must keep what the conversion promises:
 //   - nothing but the output is left beside the source (no temporary file), and nothing at
 //     all after a refusal;
-//   - the header comes out line by line, then the converter's line and "<eoh>";
+//   - the header comes out line by line (a line break inside a declared value as its own bytes),
+//     then the converter's line and "<eoh>"; a log that starts with a field and ends a record
+//     before any "<eoh>" has none, and its records start at that field;
 //   - every record the source ends with "<eor>", and a cut-off last record, is written once;
 //   - a record that no step touches keeps every byte but spaces and line ends;
 //   - the work is linear: the source is opened once and each of its bytes read at most once
@@ -22,6 +24,7 @@
 #include <string_view>
 
 #include "engine/error.h"
+#include "engine/record.h"
 #include "engine/run.h"
 #include "qsomend/version.h"
 #include "tests/support/ctrl_z.h"
@@ -63,6 +66,60 @@ struct Expectation {
   bool untouched = false;  // no step can change a record
 };
 
+// Whole header lines as the output has them: a line break inside a declared value keeps its
+// bytes, any other becomes CR LF. A tag that a line end cuts, or that runs past 4096 bytes,
+// is no tag.
+std::string HeaderLines(std::string_view raw) {
+  std::string out;
+  std::uint64_t owed = 0;
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    const char c = raw[i];
+    if (c == '\r' || c == '\n') {
+      const std::size_t n = c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
+      if (owed > 0) {
+        out.append(raw.substr(i, n));
+        owed -= std::min<std::uint64_t>(owed, n);
+      } else {
+        out += "\r\n";
+      }
+      i += n;
+    } else if (owed > 0) {
+      out += c;
+      --owed;
+      ++i;
+    } else {
+      qsomend::FieldTag tag;
+      const std::size_t lineEnd = std::min(raw.find_first_of("\r\n", i), raw.size());
+      if (c == '<' &&
+          qsomend::ParseFieldTag(raw.substr(i, std::min<std::size_t>(lineEnd - i, 4096)), 0, tag) ==
+              qsomend::TagParse::kTag) {
+        out.append(raw.substr(i, tag.length));
+        i += tag.length;
+        owed = tag.valueLength;
+      } else {
+        out += c;
+        ++i;
+      }
+    }
+  }
+  return out;
+}
+
+// Where the records of a log without a header start: its first byte other than a byte-order
+// mark, blanks and line ends, when that is "<" and a record ends before any "<eoh>"; npos for
+// a log with a header (or none to convert).
+std::size_t RecordsWithoutHeader(std::string_view source) {
+  const std::size_t first =
+      source.find_first_not_of(" \t\r\n", source.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
+  if (first == std::string_view::npos || source[first] != '<') return std::string_view::npos;
+  const std::size_t eoh = FindNoCase(source, "<eoh>", first);
+  const std::size_t eor = FindNoCase(source, "<eor>", first);
+  return eoh == std::string_view::npos || (eor != std::string_view::npos && eor < eoh)
+             ? first
+             : std::string_view::npos;
+}
+
 // What the source must give, worked out from its lines alone.
 Expectation Expect(std::string_view source, bool operatorField) {
   Expectation e;
@@ -70,6 +127,11 @@ Expectation Expect(std::string_view source, bool operatorField) {
   std::size_t at = 0;
   bool inHeader = true;
   std::string body;
+  std::size_t headerLines = 0;  // where the header's whole lines end, in source
+  if (const std::size_t first = RecordsWithoutHeader(source); first != std::string_view::npos) {
+    at = first;
+    inHeader = false;
+  }
   while (at < source.size()) {
     std::size_t end = at;
     while (end < source.size() && source[end] != '\r' && source[end] != '\n') ++end;
@@ -81,9 +143,10 @@ Expectation Expect(std::string_view source, bool operatorField) {
     if (inHeader) {
       const std::size_t eoh = FindNoCase(line, "<eoh>");
       if (eoh == std::string_view::npos) {
-        e.header.append(line).append("\r\n");
+        headerLines = next;
       } else {
         inHeader = false;
+        e.header = HeaderLines(source.substr(0, headerLines));
         const std::string_view after = line.substr(eoh + 5);
         const std::size_t lt = after.find('<');
         e.header.append(line.substr(0, eoh)).append(after.substr(0, lt)).append("\r\n");

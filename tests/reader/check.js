@@ -4,6 +4,7 @@
 //
 //   node check.js sample QSOMEND READER_DUMP SAMPLE.adi WORKDIR
 //   node check.js generated READER_DUMP WORKDIR FIRST_SEED LAST_SEED
+//   node check.js corpus QSOMEND CORPUS_DIR WORKDIR
 //
 // Files are decoded as latin1, so one byte is one character and ADIF lengths count bytes.
 'use strict';
@@ -79,6 +80,73 @@ function dump(readerDump, args) {
   return JSON.parse(execFileSync(readerDump, args, { encoding: 'latin1' }));
 }
 
+// Small logs in the shapes other programs write (see corpus/): what the conversion must change
+// in each record, field by field (null: the field goes). Every other field of the source must
+// come out with the same value, and the header's fields with the same bytes.
+const corpusChanges = {
+  'no-header-lf.adi': [
+    { freq: '14.225', comment: 'tnx' },
+    { mode: 'PSK31', name: 'Tom', qth: 'Oslo', notes: null },
+    {},
+  ],
+  'no-header-bom-crlf.adi': [{}, { freq: '3.525' }],
+  'no-header-tabs.adi': [{}, { mode: 'PSK31' }],
+  'header-value-over-lf.adi': [{ freq: '10.116', comment: null }],
+  'header-value-over-crlf.adi': [{}],
+};
+
+// The parser takes a byte-order mark or blanks in front of the first field for header text;
+// by ADIF's own rule a log whose first character is "<" has no header, so they are left out.
+function asLogWithoutHeader(text) {
+  if (/<eoh>/i.test(text)) return text;
+  return text.replace(/^(\u00ef\u00bb\u00bf)?[ \t\r\n]*(?=<)/, '');
+}
+
+function fieldsOf(header) {
+  const fields = Object.assign({}, header || {});
+  delete fields.text;
+  return fields;
+}
+
+function sorted(record) {
+  return Object.fromEntries(Object.entries(record).sort(([a], [b]) => a.localeCompare(b)));
+}
+
+function checkCorpus(qsomend, corpus, work) {
+  fs.mkdirSync(work, { recursive: true });
+  const names = fs.readdirSync(corpus).filter((name) => name.endsWith('.adi')).sort();
+  if (show(names) !== show(Object.keys(corpusChanges).sort())) {
+    fail(corpus, `logs ${show(names)}, expected ${show(Object.keys(corpusChanges).sort())}`);
+  }
+  for (const name of names) {
+    const changes = corpusChanges[name] || [];
+    const output = path.join(work, name.replace(/\.adi$/, '_new.adi'));
+    execFileSync(qsomend, ['convert', '-q', '--no-settings', '--no-operator-field', '--output',
+                           output, path.join(corpus, name)]);
+    const sourceText = fs.readFileSync(path.join(corpus, name)).toString('latin1');
+    const outputText = fs.readFileSync(output).toString('latin1');
+    const source = AdifParser.parseAdi(asLogWithoutHeader(sourceText));
+    const converted = AdifParser.parseAdi(outputText);
+    if (!outputText.includes(`${converterLine}\r\n<eoh>\r\n`)) fail(name, 'converter line missing');
+    if (show(fieldsOf(converted.header)) !== show(fieldsOf(source.header))) {
+      fail(name, `header ${show(converted.header)}, source ${show(source.header)}`);
+    }
+    const before = source.records || [];
+    const after = converted.records || [];
+    if (before.length !== changes.length || after.length !== changes.length) {
+      fail(name, `${before.length} source and ${after.length} output records, ` +
+                 `expected ${changes.length}`);
+    }
+    for (let i = 0; i < Math.min(before.length, after.length, changes.length); i += 1) {
+      const want = Object.assign({}, before[i], changes[i]);
+      for (const key of Object.keys(want)) if (want[key] === null) delete want[key];
+      if (show(sorted(after[i])) !== show(sorted(want))) {
+        fail(`${name} record ${i + 1}`, `parser sees ${show(after[i])}\n  expected ${show(want)}`);
+      }
+    }
+  }
+}
+
 const [mode, ...args] = process.argv.slice(2);
 if (mode === 'sample') {
   const [qsomend, readerDump, sample, work] = args;
@@ -118,8 +186,11 @@ if (mode === 'sample') {
     const expected = dump(readerDump, ['generate', String(seed), work]);
     compare(`generated log ${seed}`, path.join(work, `gen-${seed}_new.adi`), expected);
   }
+} else if (mode === 'corpus') {
+  const [qsomend, corpus, work] = args;
+  checkCorpus(qsomend, corpus, work);
 } else {
-  console.error('usage: node check.js sample|adif3|generated ...');
+  console.error('usage: node check.js sample|adif3|generated|corpus ...');
   process.exit(2);
 }
 if (failures > 0) {

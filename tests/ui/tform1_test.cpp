@@ -130,6 +130,7 @@ class TestTForm1 : public QObject {
   void goRefusesWithTheFirstFailedCheck_data();
   void goRefusesWithTheFirstFailedCheck();
   void goConvertsAndReportsTheCounts();
+  void goConvertsALogWithoutAHeader();
   void goReportsAFailedRunAndStaysUsable();
   void goRefusesAnOutputThatIsTheSourceOrAFolder();
   void goNamesFieldsLeftAsTheyStood();
@@ -846,7 +847,8 @@ void TestTForm1::goRefusesWithTheFirstFailedCheck_data() {
   QTest::newRow("missing source") << true << true << QStringList{"QX1"} << true
                                   << QByteArray("missing") << kSourceMissingMessage;
   QTest::newRow("no header end") << false << true << QStringList{} << false
-                                 << QByteArray("<call:3>QX1 <eor>\r\n") << kNoHeaderEndMessage;
+                                 << QByteArray("QX1\r\n<call:3>QX1 <eor>\r\n")
+                                 << kNoHeaderEndMessage;
 }
 
 void TestTForm1::goRefusesWithTheFirstFailedCheck() {
@@ -919,6 +921,24 @@ void TestTForm1::goConvertsAndReportsTheCounts() {
                           "   <qsl_via:5>QX5MG <operator:5>QX9OP <comment:2>op \r\n"
                           "   <name:3>Jan <qth:8>Riverton <mode:5>PSK31 <eor>\r\n"));
   QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisibleTo(form_.get()));
+}
+
+void TestTForm1::goConvertsALogWithoutAHeader() {
+  Find<QCheckBox>("CheckBox1")->setChecked(false);
+  const QString source = Path("log.adi");
+  WriteFile(source, "<call:5>QX4AB <mode:3>PSK <eor>\n");
+  dialogs_->openAnswers.push_back(source);
+  Click("Button1");
+  Click("Button4");
+  QCOMPARE(dialogs_->messages.size(), 1u);
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("End of Conversion!"));
+  const QStringList details = dialogs_->messages[0].details.split(QLatin1Char('\n'));
+  QVERIFY(details.contains(QStringLiteral("Source header: no header")));
+  QVERIFY(details.contains(QStringLiteral("Records written: 1")));
+  QCOMPARE(
+      ReadFile(Path("log_new.adi")),
+      kConverterLine + QByteArray("\r\n<eoh>\r\n"
+                                  "<call:5>QX4AB \r\n   <mode:5>PSK31 \r\n   <eor>\r\n   \r\n"));
 }
 
 void TestTForm1::goNamesFieldsLeftAsTheyStood() {

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/header.h"
+
+#include <algorithm>
+
+#include "engine/record.h"
+#include "engine/text.h"
+
+namespace qsomend {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kHeaderEnd = "<eoh>";
+constexpr std::string_view kRecordEnd = "<eor>";
+// A "<" whose tag is still unfinished after this many bytes is taken for text: it spares a
+// header of endless digits being read again with every piece.
+constexpr std::size_t kLongestHeaderTag = 4096;
+
+// 0-based place of the first lowerTag in text, in any case; npos when none.
+std::size_t FindNoCase(std::string_view lowerTag, std::string_view text) {
+  const std::int64_t at = SearchNoCase(lowerTag, text);
+  return at == 0 ? std::string_view::npos : static_cast<std::size_t>(at - 1);
+}
+
+}  // namespace
+
+bool SourcePieces::HasHeader() {
+  std::size_t first = 0;                         // the held piece with the first "<"
+  std::size_t firstAt = std::string_view::npos;  // where it stands in it; npos: not met yet
+  std::size_t searched = 0;                      // in bytes_: where the next search starts
+  bool header = true;
+  bool told = false;  // an end tag, or a first byte other than "<", told
+  std::string_view piece;
+  while (!told && reader_.ReadPiece(piece)) {
+    const std::size_t begin = bytes_.size();
+    bytes_.append(piece);
+    // The line ends LineReader hands out are constant texts: the views stay good.
+    bytes_.append(reader_.LineEnd());
+    held_.push_back({begin, piece.size(), reader_.LineEnded(), reader_.LineEnd()});
+    const std::string_view ahead = bytes_;
+    if (firstAt == std::string_view::npos) {
+      if (searched == 0) {
+        // A byte-order mark counts only whole and at the start; reads may cut it apart.
+        if (ahead.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(ahead)) continue;
+        if (ahead.starts_with(kByteOrderMark)) searched = kByteOrderMark.size();
+      }
+      const std::size_t at = ahead.find_first_not_of(" \t\r\n", searched);
+      if (at == std::string_view::npos) {
+        searched = ahead.size();
+        continue;
+      }
+      if (ahead[at] != '<') break;  // a header, or no header end at all
+      // Everything in front of it was looked at: it stands in the piece just read.
+      first = held_.size() - 1;
+      firstAt = at - begin;
+      searched = at;
+    }
+    const std::size_t headerEnd = FindNoCase(kHeaderEnd, ahead.substr(searched));
+    const std::size_t recordEnd = FindNoCase(kRecordEnd, ahead.substr(searched));
+    if (headerEnd != std::string_view::npos &&
+        (recordEnd == std::string_view::npos || headerEnd < recordEnd)) {
+      told = true;
+    } else if (recordEnd != std::string_view::npos) {
+      told = true;
+      header = false;
+    }
+    // A tag may be cut apart by the end of what is read.
+    searched = std::max(searched, ahead.size() - std::min(ahead.size(), kHeaderEnd.size() - 1));
+  }
+  // A log that starts with a field and ends before any end tag has no header either: its one
+  // record is copied as it stands.
+  if (!told && firstAt != std::string_view::npos) header = false;
+  if (!header) {
+    for (std::size_t i = 0; i < first; ++i) linesPassed_ += held_[i].lineEnded ? 1 : 0;
+    next_ = first;
+    skip_ = firstAt;
+    return false;
+  }
+  next_ = 0;
+  skip_ = 0;
+  return true;
+}
+
+bool SourcePieces::Replay(std::string_view& piece) {
+  const Held& held = held_[next_++];
+  piece = std::string_view(bytes_).substr(held.begin + skip_, held.size - skip_);
+  skip_ = 0;
+  lineEnded_ = held.lineEnded;
+  lineEnd_ = held.lineEnd;
+  return true;
+}
+
+void SourcePieces::Drop() {
+  // A first record read ahead may have been large: its memory goes back.
+  std::string().swap(bytes_);
+  std::vector<Held>().swap(held_);
+  next_ = 0;
+}
+
+void HeaderValues::Feed(std::string_view bytes) {
+  std::string joined;
+  if (!tag_.empty()) {
+    joined = std::move(tag_);
+    tag_.clear();
+    joined.append(bytes);
+    bytes = joined;
+  }
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (owed_ > 0) {
+      const auto skip = static_cast<std::size_t>(std::min<std::uint64_t>(owed_, bytes.size() - at));
+      at += skip;
+      owed_ -= skip;
+      continue;
+    }
+    const std::size_t lt = bytes.find('<', at);
+    if (lt == std::string_view::npos) return;
+    const std::string_view from = bytes.substr(lt, kLongestHeaderTag);
+    FieldTag tag;
+    TagParse parse = ParseFieldTag(from, 0, tag);
+    if (parse == TagParse::kIncomplete) {
+      if (from.size() < kLongestHeaderTag) {
+        tag_.assign(from);
+        return;
+      }
+      parse = TagParse::kNotTag;
+    }
+    if (parse == TagParse::kTag) {
+      at = lt + tag.length;
+      owed_ = tag.valueLength;
+    } else {
+      at = lt + 1;
+    }
+  }
+}
+
+bool HeaderValues::LineBreak(std::string_view lineEnd) {
+  const bool inValue = owed_ > 0 && !lineEnd.empty();
+  Feed(inValue ? lineEnd : std::string_view(" "));
+  return inValue;
+}
+
+}  // namespace qsomend
