@@ -24,8 +24,8 @@ std::vector<std::string> Convert(std::vector<std::string> more) {
 }
 
 // tests/data/report: a log with a record for every kind of change, and its report as worked
-// out by hand: quoting of commas, quotes and a line break, a length left as it stood, a record
-// copied for a value that runs past it, a last record without <eor>.
+// out by hand: quoting of commas, quotes, a line break and a bare CR, a length left as it stood, a
+// record copied for a value that runs past it, a last record without <eor>.
 TEST(ChangeReport, MatchesTheHandCheckedReport) {
   const std::string log = ReadBytes(QSOMEND_SOURCE_DIR "/tests/data/report/log.adi");
   const std::string expected = ReadBytes(QSOMEND_SOURCE_DIR "/tests/data/report/expected.csv");
@@ -35,14 +35,14 @@ TEST(ChangeReport, MatchesTheHandCheckedReport) {
   const Outcome toFile = cli.Run(Convert({"--report", "report.csv", "log.adi"}));
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(cli.ReadFile("report.csv"), expected);
-  EXPECT_NE(toFile.out.find("log.adi -> log_new.adi: 6 records written"), std::string::npos)
+  EXPECT_NE(toFile.out.find("log.adi -> log_new.adi: 7 records written"), std::string::npos)
       << toFile.out;
 
   // "-" prints it; the summary then goes to standard error, apart from it.
   const Outcome printed = cli.Run(Convert({"--report", "-", "log.adi"}));
   EXPECT_EQ(printed.status, 0) << printed.err;
   EXPECT_EQ(printed.out, expected);
-  EXPECT_NE(printed.err.find("6 records written"), std::string::npos) << printed.err;
+  EXPECT_NE(printed.err.find("7 records written"), std::string::npos) << printed.err;
 }
 
 TEST(ChangeReport, NamesEachSourceAndAFailedOne) {

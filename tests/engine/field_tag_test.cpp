@@ -55,11 +55,15 @@ TEST(FieldTag, WellFormedFieldTags) {
   EXPECT_EQ(tag.valueLength, kHugeLength);
 }
 
+// The bytes a field name is made of, spelled out.
+constexpr std::string_view kNameChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+
 TEST(FieldTag, ANameEndsAtItsFirstOtherByteWhateverTheByte) {
   // Every byte value at every place of a name: only letters, digits and "_" keep the tag whole.
   for (int value = 0; value < 256; ++value) {
     const char c = static_cast<char>(value);
-    const bool nameChar = IsAsciiLetter(c) || IsDigit(c) || c == '_';
+    const bool nameChar = kNameChars.find(c) != std::string_view::npos;
     EXPECT_EQ(IsNameChar(c), nameChar) << value;
     for (std::size_t place = 0; place < 20; ++place) {
       std::string text = "<" + std::string(20, 'q') + ":3>abc";

@@ -95,6 +95,8 @@ TEST(Frequency, BandScanEdges) {
       {"60M", "5.357", "", "<comment:5>5.357"},
       {"70CM", "432.100", "", "<comment:7>432.100"},
       {"20M", "14.0", "", "<comment:4>14.0"},
+      // The range's top is in it.
+      {"80M", "3950", "<freq:5>3.950", "<comment:4>3950"},
   });
 }
 

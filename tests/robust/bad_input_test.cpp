@@ -96,14 +96,15 @@ struct ConvertedCase {
   std::string name;
   std::string body;                  // after kHeader
   std::vector<std::string> records;  // fields of each output record, as Fields() shows them
-  std::string kept = {};             // bytes that must come out as they stand
+  std::string kept;                  // bytes that must come out as they stand
 };
 
 TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
   const std::vector<ConvertedCase> rows = {
       {"a record without <eor> at the end",
        "<call:5>QX2AA <eor>\r\n<call:5>QX3BB <comment:3>tnx\r\n",
-       {"<call:5>QX2AA <eor>", "<call:5>QX3BB <comment:3>tnx (no <eor>)"}},
+       {"<call:5>QX2AA <eor>", "<call:5>QX3BB <comment:3>tnx (no <eor>)"},
+       "<comment:3>tnx"},
       {"a length that runs past the record: written as it stands",
        "<call:5>QX2AA <comment:40>short <band:3>20M <eor>\r\n<call:5>QX3BB <eor>\r\n",
        {},
@@ -114,19 +115,23 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
        "<comment:99>short <eor>"},
       {"a length of 0",
        "<call:5>QX2AA <comment:0><band:3>20M <notes:0> <eor>\r\n",
-       {"<call:5>QX2AA <band:3>20M <eor>"}},
+       {"<call:5>QX2AA <band:3>20M <eor>"},
+       "<band:3>20M"},
       {"NUL bytes in a value and between fields",
        std::string("<call:5>QX\0AB \0 <comment:4>a\0b\0 <eor>\r\n", 38),
-       {std::string("<call:5>QX\\x00AB <comment:4>a\\x00b\\x00 <eor>")}},
+       {std::string("<call:5>QX\\x00AB <comment:4>a\\x00b\\x00 <eor>")},
+       std::string("<call:5>QX\0AB", 13)},
       {"a field tag split across lines",
        "<call:5>QX2AA <comm\r\nent:5>hello <band:3>20M <eor>\r\n",
-       {"<call:5>QX2AA <band:3>20M <eor>"}},
+       {"<call:5>QX2AA <band:3>20M <eor>"},
+       "<comm ent:5>hello"},
       {"8-bit and UTF-8 bytes in values",
        "<call:5>QX2AA <address:5>J\xc3\xb6rg <notes:14>J\xf6rg, M\xfcnchen\xa0 "
        "<comment:3>\xe9t\xe9 "
        "<eor>\r\n",
        {"<call:5>QX2AA <address:5>J\\xc3\\xb6rg <comment:3>\\xe9t\\xe9 <name:4>J\\xf6rg "
-        "<qth:8>M\\xfcnchen\\xa0 <eor>"}},
+        "<qth:8>M\\xfcnchen\\xa0 <eor>"},
+       "<address:5>J\xc3\xb6rg"},
       {"a Ctrl-Z between records: the log goes on",
        "<call:5>QX2AA <eor>\r\n\x1a<call:5>QX3BB <eor>\r\n",
        {"<call:5>QX2AA <eor>", "<call:5>QX3BB <eor>"},
@@ -134,20 +139,25 @@ TEST(BadInput, DamagedRecordsComeOutWholeAndInOrder) {
       {"a Ctrl-Z inside a value stays in it",
        "<call:5>QX2AA <band:3>40M <comment:9>ab\x1a"
        "cd 7.0 <eor>\r\n<call:5>QX3BB <eor>\r\n",
-       {"<call:5>QX2AA <band:3>40M <comment:9>ab\\x1acd 7.0 <eor>", "<call:5>QX3BB <eor>"}},
+       {"<call:5>QX2AA <band:3>40M <comment:9>ab\\x1acd 7.0 <eor>", "<call:5>QX3BB <eor>"},
+       "<comment:9>ab\x1a"
+       "cd 7.0"},
       {"a Ctrl-Z closing the file, blank lines after it",
        "<call:5>QX2AA <eor>\r\n\x1a\r\n\r\n\t \x1a",
-       {"<call:5>QX2AA <eor>"}},
+       {"<call:5>QX2AA <eor>"},
+       "<call:5>QX2AA"},
       {"CR alone and LF alone as line ends",
        "<call:5>QX2AA\r<band:3>20M\r<eor>\r<call:5>QX3BB\n<band:3>40M\n<eor>\n",
-       {"<call:5>QX2AA <band:3>20M <eor>", "<call:5>QX3BB <band:3>40M <eor>"}},
+       {"<call:5>QX2AA <band:3>20M <eor>", "<call:5>QX3BB <band:3>40M <eor>"},
+       "<band:3>40M"},
       {"a value that holds <eor>: written as it stands, the next record kept",
        "<call:5>QX2AA <comment:9>x <eor> y <band:3>20M <eor>\r\n<call:5>QX3BB <eor>\r\n",
        {},
        "<comment:9>x <eor>"},
       {"a record with two <eor> on one line and text between",
        "<call:5>QX2AA <eor> junk <call:5>QX3BB <eor>\r\n",
-       {"<call:5>QX2AA <eor>", "<call:5>QX3BB <eor>"}},
+       {"<call:5>QX2AA <eor>", "<call:5>QX3BB <eor>"},
+       "<eor> junk"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -178,6 +178,12 @@ TEST_F(CommandLine, OutputsThatWouldDestroyASourceAreRefused) {
        {"my.log.txt", "my.other.txt"},
        "qsomend: my.other.txt: cannot write my_new.adi: it is also the output of my.log.txt\n",
        {{"my.log.txt", kLog}, {"my.other.txt", kLog}, {"my_new.adi", kConverted}}},
+      {"one output named two ways",
+       {"a.adi", "a.txt"},
+       {},
+       {"a.adi", "./a.txt"},
+       "qsomend: ./a.txt: cannot write ./a_new.adi: it is also the output of a.adi\n",
+       {{"a.adi", kLog}, {"a.txt", kLog}, {"a_new.adi", kConverted}}},
       {"an output that is a later source",
        {"log.adi", "log_new.adi"},
        {},
@@ -389,9 +395,10 @@ TEST_F(CommandLine, MessagesNameTheFileAndEscapeControlBytes) {
 }
 
 // Spawns a program with the three signals at their default action, whatever the test runner
-// set, so that what the program does with them is its own.
+// set, so that what the program does with them is its own; or, as nohup starts it, with them
+// ignored.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
-            const fs::path& folder) {
+            const fs::path& folder, bool ignored = false) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -401,7 +408,18 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+  sigaddset(&defaults, SIGPIPE);
+  // An ignored signal stays ignored through exec.
+  using Handler = void (*)(int);
+  Handler saved[3] = {};
+  const int stopping[3] = {SIGINT, SIGTERM, SIGHUP};
+  for (int i = 0; i < 3; ++i) {
+    if (ignored) {
+      saved[i] = ::signal(stopping[i], SIG_IGN);
+    } else {
+      sigaddset(&defaults, stopping[i]);
+    }
+  }
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);
@@ -420,21 +438,26 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  for (int i = 0; i < 3 && ignored; ++i) ::signal(stopping[i], saved[i]);
   return pid;
 }
 
 // Ctrl-C, kill or a hang-up in the middle of a run: the program ends as the signal says, and
 // leaves no file behind, whether the output was being built unnamed or, where the disk refuses
-// that, under a temporary name. An earlier output stays as it was.
+// that, under a temporary name. An earlier output stays as it was. Started with them ignored
+// (nohup), the program keeps them ignored and completes the run.
 TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
   ::signal(SIGPIPE, SIG_IGN);  // a program that died early must fail the test, not end it
   struct Way {
     const char* name;
     std::string program;
     bool named;
+    bool ignored = false;  // started with the signals ignored: they stay so, the run completes
   };
-  const Way ways[] = {{"unnamed output", CommandLineHarness::Program(), false},
-                      {"named temporary file", QSOMEND_NAMED_TEMPORARY_BINARY, true}};
+  const Way ways[] = {
+      {"unnamed output", CommandLineHarness::Program(), false},
+      {"named temporary file", QSOMEND_NAMED_TEMPORARY_BINARY, true},
+      {"named temporary file under nohup", QSOMEND_NAMED_TEMPORARY_BINARY, true, true}};
   std::string records;
   while (records.size() < (1u << 20)) records += "<call:5>QX2AA <band:3>20M <eor>\r\n";
   for (const Way& way : ways) {
@@ -445,9 +468,9 @@ TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
         const fs::path fifo = dir_ / "log.fifo";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         if (earlier) WriteBytes(dir_ / "log_new.adi", "kept");
-        const pid_t pid =
-            Spawn(way.program,
-                  {"convert", "-q", "--no-settings", "--no-operator-field", fifo.string()}, dir_);
+        const pid_t pid = Spawn(
+            way.program, {"convert", "-q", "--no-settings", "--no-operator-field", fifo.string()},
+            dir_, way.ignored);
         ASSERT_GT(pid, 0);
         // Blocks until the program opens its source.
         const int fd = ::open(fifo.c_str(), O_WRONLY);
@@ -464,6 +487,19 @@ TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
         EXPECT_EQ(temporary, way.named) << "the output is not built the way this row tests";
         ASSERT_EQ(::kill(pid, signal), 0);
         int status = 0;
+        if (way.ignored) {
+          // The source ends; the run completes as if nothing had come.
+          ::close(fd);
+          ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+              << "status " << status << ": " << ReadBytes(dir_ / "stderr");
+          EXPECT_EQ(qsomend::testing::ReadAdif(ReadBytes(dir_ / "log_new.adi")).records.size(),
+                    qsomend::testing::ReadAdif(bytes).records.size());
+          EXPECT_EQ(Others({"log.fifo", "stdout", "stderr", "log_new.adi"}),
+                    std::vector<std::string>{});
+          cli_.Empty();
+          continue;
+        }
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ::close(fd);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
