@@ -126,8 +126,8 @@ TEST(Adif3Modes, PskBecomesModePskWithSubmodePsk31) {
   const std::string records = run.out.substr(run.out.find("<eoh>\r\n") + 7);
   EXPECT_EQ(records,
             "<call:5>QX1AA \r\n   <mode:3>PSK \r\n   <submode:5>PSK31 \r\n   <eor>\r\n"
-            // A record that has a submode keeps it alone.
-            "<call:5>QX2BB \r\n   <submode:5>PSK63 \r\n   <mode:3>PSK \r\n   <eor>\r\n"
+            // A record that has a submode keeps its mode as it stands.
+            "<call:5>QX2BB \r\n   <mode:4>psk3 \r\n   <submode:5>PSK63 \r\n   <eor>\r\n"
             "<call:5>QX3CC \r\n   <mode:5>PSK31 \r\n   <eor>\r\n   \r\n");
 }
 

@@ -275,6 +275,11 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
         modeIndex = pieces.size() - 1;
         const std::string lower = Lower(mode);
         modeMoves = lower == "psk" || lower == "psk3";
+        // A record that has a submode keeps its mode as it stands.
+        if (random.Chance(10)) {
+          pieces.push_back(MakeField(random, "submode", "PSK63"));
+          modeMoves = false;
+        }
       }
     }
 
