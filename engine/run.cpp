@@ -7,6 +7,8 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 #include "engine/error.h"
 #include "engine/line_reader.h"
@@ -67,6 +69,14 @@ class Run {
     std::string_view piece;
     while (reader_.ReadPiece(piece)) {
       if (atLineStart_) ++line_;
+      if (line_ == 1 && firstBytes_.size() < 2) {
+        // A UTF-16 log's tags are not ASCII: it is refused before anything is written.
+        firstBytes_.append(piece.substr(0, 2 - firstBytes_.size()));
+        if (firstBytes_ == "\xff\xfe" || firstBytes_ == "\xfe\xff") {
+          utf16_ = true;
+          return false;
+        }
+      }
       atLineStart_ = reader_.LineEnded();
       const std::size_t end = EndOfFirst(kHeaderEnd, held, piece);
       if (end == std::string_view::npos) {
@@ -108,6 +118,9 @@ class Run {
     }
     return false;
   }
+
+  // The source starts with a UTF-16 byte-order mark (CopyHeader then gave false).
+  [[nodiscard]] bool Utf16() const { return utf16_; }
 
   void RecordLoop() {
     progress_.SetVisible(true);
@@ -251,6 +264,8 @@ class Run {
   std::size_t lineStart_ = 0;     // where the current line's bytes begin in the record text
   bool closing_ = false;          // the record's "<eor>" is in: the rest of its line follows
   std::string carry_;             // what follows a record on its line, for the next
+  std::string firstBytes_;        // the source's first two bytes, as far as read
+  bool utf16_ = false;
 };
 
 }  // namespace
@@ -323,13 +338,19 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
       Run run(conversion, settings, request, reader, out, progress);
       if (!run.CopyHeader()) {
         conversion.RecordText.Clear();
-        result.refusal = kNoHeaderEndMessage;
+        result.refusal = run.Utf16() ? kUtf16Message : kNoHeaderEndMessage;
         return result;
       }
       run.RecordLoop();
       out.Flush();
     }
     output->Commit();
+  } catch (const std::bad_alloc&) {
+    // A record too large for the memory there is: the output is abandoned like any other, and
+    // the text's memory goes back for the next source.
+    conversion.RecordText = Record();
+    progress.SetVisible(false);
+    throw Error("cannot convert " + SourceName(source) + ": " + SystemErrorText(ENOMEM));
   } catch (...) {
     conversion.RecordText.Clear();
     progress.SetVisible(false);
