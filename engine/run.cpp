@@ -327,9 +327,14 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   // As cp does: the source's permission bits, under the umask. The output is not forced to
   // the disk: it can always be made again from the source, which is never written, and
   // waiting for the disk would double the time of a large conversion.
-  const std::unique_ptr<OutputFile> output =
-      request.dryRun ? std::make_unique<NoOutput>()
-                     : files.CreateOutput(result.outputPath, {sourceFile.mode, false});
+  std::unique_ptr<OutputFile> output;
+  if (request.dryRun) {
+    // What the real run would meet, short of writing.
+    files.CheckOutput(result.outputPath);
+    output = std::make_unique<NoOutput>();
+  } else {
+    output = files.CreateOutput(result.outputPath, {sourceFile.mode, false});
+  }
   try {
     {
       LineReader reader(*input);
