@@ -418,6 +418,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
   // the conversion, before or while it is read.
   const FileIdentity standardOutput = env.files.IdentifyOutput(kStandardStream);
   for (const Planned& planned : plan) {
+    if (standardOutput.kind == FileIdentity::Kind::kMissing) break;  // closed, or no system's
     if (std::string refusal =
             OutputRefusal(standardOutput, kStandardStream, planned.sourceFile, planned.source);
         !refusal.empty()) {
