@@ -34,15 +34,31 @@ class ChangeReport final : public ChangeListener {
   void RecordChanged(const ChangedRecord& record) override;
   // A source whose conversion failed: what was reported of it was not written to any output.
   void SourceFailed(std::string_view message);
+  // A source refused before it was converted: its reason is the change.
+  void SourceRefused(std::string_view reason);
+  // Makes the report the file's content. A report that could not be written is abandoned: its
+  // file stays as it was.
   void Finish();
+  // Why the report could not be written ("cannot write PATH: REASON"), told once: the first
+  // call after a write failed gives it, every other call nothing. Once failed, the report takes
+  // no more rows, so a conversion never fails for its report.
+  [[nodiscard]] std::string NewFailure();
+
+  // The report's first line, without its line end.
+  static constexpr std::string_view kHeader = "source,line,call,qso_date,time_on,change,value";
 
  private:
+  // Runs a write unless one has failed before; a failure is kept, not thrown.
+  template <class Write>
+  void Guarded(Write&& write);
   void Row(std::string_view line, std::string_view call, std::string_view qsoDate,
            std::string_view timeOn, std::string_view change, std::string_view value);
 
   std::unique_ptr<OutputFile> output_;
   OutputBuffer out_;
   std::string source_;
+  bool failed_ = false;
+  std::string failure_;  // not yet told
 };
 
 }  // namespace qsomend

@@ -14,6 +14,7 @@
 #include "engine/run.h"
 #include "engine/text.h"
 #include "settings/operator_list.h"
+#include "settings/settings_file.h"
 
 namespace qsomend {
 namespace {
@@ -213,6 +214,48 @@ void Say(std::ostream& err, const std::string& text) {
   err << "qsomend: " << EscapeControlBytes(text) << "\n";
 }
 
+// A message about a source, named by it: when several are given, and whenever the message
+// names no file itself ("Source file not exists!").
+std::string AboutSource(const std::string& source, const std::string& message, bool several) {
+  const bool namesFile = message.starts_with("cannot ");
+  return several || !namesFile ? SourceName(source) + ": " + message : message;
+}
+
+// Writes a line of the summaries; false when the stream refused it (a full disk, a closed
+// pipe), errorCode then saying why as far as the system told.
+bool WriteLine(std::ostream& stream, const std::string& line, int& errorCode) {
+  errno = 0;
+  stream << line << "\n" << std::flush;
+  if (stream) return true;
+  errorCode = errno != 0 ? errno : EIO;
+  return false;
+}
+
+// Whether the file at path is one the report may replace: nothing yet, not a regular file
+// (a FIFO, a device, a stream), empty, or a report (its first line is the report's header).
+// Else why not.
+std::string ReportRefusal(FileSystem& files, const std::string& path, const FileIdentity& file) {
+  if (path == kStandardStream || file.kind != FileIdentity::Kind::kRegular) return {};
+  std::string start;
+  try {
+    const std::unique_ptr<InputFile> input = files.OpenRead(path);
+    char buffer[64];
+    while (start.size() <= ChangeReport::kHeader.size()) {
+      const std::size_t got = input->Read(buffer, sizeof buffer);
+      if (got == 0) break;
+      start.append(buffer, got);
+    }
+  } catch (const Error& error) {
+    return error.Message();
+  }
+  if (start.empty()) return {};
+  if (start.starts_with(ChangeReport::kHeader)) {
+    const std::string_view rest = std::string_view(start).substr(ChangeReport::kHeader.size());
+    if (rest.empty() || rest[0] == '\r' || rest[0] == '\n') return {};
+  }
+  return "cannot write " + path + ": it is neither empty nor a change report, so it is kept";
+}
+
 // Where a source's conversion goes: the given output, standard output for standard input, else
 // the name derived from the source.
 std::string OutputFor(const std::string& source, const Options& options) {
@@ -330,12 +373,22 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
   if (!options.noSettings && env.loadSettings) {
     const std::string& path = options.settingsPath;
     if (!path.empty() && !env.files.IsFile(path)) {
-      const bool folder = env.files.IdentifySource(path).kind == FileIdentity::Kind::kFolder;
-      Say(env.err, FileError(folder ? "read" : "open", path, folder ? EISDIR : ENOENT).Message());
-      return kUsage;
+      const FileIdentity file = env.files.IdentifySource(path);
+      const bool folder = file.kind == FileIdentity::Kind::kFolder;
+      const bool missing = NothingThere(file);
+      Say(env.err, FileError(folder ? "read" : "open", path,
+                             folder    ? EISDIR
+                             : missing ? ENOENT
+                                       : file.error)
+                       .Message());
+      return missing || folder ? kUsage : kFailed;
     }
     try {
       settings = env.loadSettings(path);
+    } catch (const SettingsFileFailure& error) {
+      // What the file holds cannot be known: the options must not override settings unseen.
+      Say(env.err, error.Message());
+      return kFailed;
     } catch (const Error& error) {
       // A broken file stops only a run that needs it: the options may say everything.
       OperatorSettings fromOptions;
@@ -362,23 +415,45 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
         {source, output, env.files.IdentifySource(source), env.files.IdentifyOutput(output)});
   }
 
-  // The converted log or the report may go to standard output: the summaries must not mix
-  // with them.
+  // Standard output that is a source ("convert s.adi >> s.adi") would grow it, by summaries or
+  // the conversion, before or while it is read.
+  const FileIdentity standardOutput = env.files.IdentifyOutput(kStandardStream);
+  for (const Planned& planned : plan) {
+    if (standardOutput.kind == FileIdentity::Kind::kMissing) break;  // closed, or no system's
+    if (std::string refusal =
+            OutputRefusal(standardOutput, kStandardStream, planned.sourceFile, planned.source);
+        !refusal.empty()) {
+      Say(env.err, refusal);
+      return kUsage;
+    }
+  }
+
+  // The converted log or the report may go to standard output, by "-" or by a name of it
+  // (/dev/stdout): the summaries must not mix with them.
+  const auto isStandardOutput = [&](const std::string& path, const FileIdentity& file) {
+    return path == kStandardStream ||
+           (file.kind != FileIdentity::Kind::kMissing && standardOutput.kind == file.kind &&
+            standardOutput.device == file.device && standardOutput.inode == file.inode);
+  };
   const bool logToStandardOutput =
-      !options.dryRun && std::any_of(plan.begin(), plan.end(), [](const Planned& planned) {
-        return planned.output == kStandardStream;
+      !options.dryRun && std::any_of(plan.begin(), plan.end(), [&](const Planned& planned) {
+        return isStandardOutput(planned.output, planned.outputFile);
       });
-  std::ostream& summaries =
-      logToStandardOutput || options.report == kStandardStream ? env.err : env.out;
+  const FileIdentity reportFile =
+      options.report.empty() ? FileIdentity{} : env.files.IdentifyOutput(options.report);
+  std::ostream& summaries = logToStandardOutput || (!options.report.empty() &&
+                                                    isStandardOutput(options.report, reportFile))
+                                ? env.err
+                                : env.out;
 
   std::unique_ptr<ChangeReport> report;
   if (!options.report.empty()) {
-    // The report must not take the place of a source or of a converted log.
-    const FileIdentity reportFile = env.files.IdentifyOutput(options.report);
+    // The report must not take the place of a source or of a converted log, a dry run's too,
+    // nor of any file that is not a report.
     for (const Planned& planned : plan) {
       std::string refusal =
           OutputRefusal(reportFile, options.report, planned.sourceFile, planned.source);
-      if (refusal.empty() && !options.dryRun && SameFile(reportFile, planned.outputFile)) {
+      if (refusal.empty() && SameFile(reportFile, planned.outputFile)) {
         refusal = "cannot write " + OutputName(options.report) + ": it is also the output of " +
                   SourceName(planned.source);
       }
@@ -387,6 +462,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
         return kUsage;
       }
     }
+    if (std::string refusal = ReportRefusal(env.files, options.report, reportFile);
+        !refusal.empty()) {
+      Say(env.err, refusal);
+      return kUsage;
+    }
     try {
       report = std::make_unique<ChangeReport>(env.files.CreateOutput(options.report, {}));
     } catch (const Error& error) {
@@ -394,16 +474,32 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
       return kFailed;
     }
   }
+  // A report that cannot be written is told once; the logs are still converted.
+  const auto checkReport = [&](int& status) {
+    if (!report) return;
+    if (const std::string failure = report->NewFailure(); !failure.empty()) {
+      Say(env.err, failure);
+      status = std::max(status, kFailed);
+    }
+  };
 
   Conversion conversion;
   int status = 0;
+  int summaryError = 0;  // why the summaries could not be written
   const bool several = options.sources.size() > 1;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const Planned& planned = plan[i];
-    const std::string prefix = several ? SourceName(planned.source) + ": " : std::string();
+    const auto about = [&](const std::string& message) {
+      return AboutSource(planned.source, message, several);
+    };
     if (const std::string refusal = CommandRefusal(plan, i); !refusal.empty()) {
-      Say(env.err, prefix + refusal);
+      Say(env.err, about(refusal));
       status = std::max(status, kUsage);
+      if (report) {
+        report->StartSource(SourceName(planned.source));
+        report->SourceRefused(refusal);
+        checkReport(status);
+      }
       continue;
     }
     if (report) report->StartSource(SourceName(planned.source));
@@ -417,26 +513,28 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
       request.changes = report.get();
       const RunResult result = RunConversion(conversion, request, settings, progress, env.files);
       if (!result.refusal.empty()) {
-        Say(env.err, prefix + result.refusal);
+        Say(env.err, about(result.refusal));
         status = std::max(status, kUsage);
-        continue;
-      }
-      if (!options.quiet) {
-        summaries << EscapeControlBytes(Summary(planned.source, result, options.dryRun)) << "\n";
+        if (report) report->SourceRefused(result.refusal);
+      } else if (!options.quiet && summaryError == 0 &&
+                 !WriteLine(summaries,
+                            EscapeControlBytes(Summary(planned.source, result, options.dryRun)),
+                            summaryError)) {
+        Say(env.err, std::string("cannot write ") +
+                         (&summaries == &env.out ? "standard output" : "standard error") + ": " +
+                         SystemErrorText(summaryError));
+        status = std::max(status, kFailed);
       }
     } catch (const Error& error) {
-      Say(env.err, prefix + error.Message());
+      Say(env.err, about(error.Message()));
       if (report) report->SourceFailed(error.Message());
       status = std::max(status, kFailed);
     }
+    checkReport(status);
   }
   if (report) {
-    try {
-      report->Finish();
-    } catch (const Error& error) {
-      Say(env.err, error.Message());
-      status = std::max(status, kFailed);
-    }
+    report->Finish();
+    checkReport(status);
   }
   return status;
 }

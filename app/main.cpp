@@ -1,8 +1,12 @@
 // Program start: the window without arguments, else the command line.
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,9 +59,23 @@ int RunWindow(int argc, char** argv) {
 }
 #endif
 
+// Standard input, output and error closed at start would be taken by the first files opened:
+// error messages would then land in a report or a log. They are opened on /dev/null first.
+void OpenStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   // Buffers of a megabyte and more (the text of a record of many megabytes as it grows) come
   // from the system and go back to it whole when freed, so that memory follows the largest
   // record rather than the sum of the sizes it grew through.
@@ -70,7 +88,16 @@ int main(int argc, char** argv) {
   qsomend::CommandLineEnvironment environment{
       std::cout, std::cerr, ::isatty(2) == 1, qsomend::RealFileSystem(),
       [](const std::string& path) { return qsomend::ReadOperatorSettings(path); }};
-  const int status = qsomend::RunCommandLine(arguments, environment);
+  int status = 1;
+  try {
+    status = qsomend::RunCommandLine(arguments, environment);
+  } catch (const std::exception& error) {
+    // Memory running out where no step expected it: a message, and every output abandoned.
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    std::cerr << "qsomend: " << (memory ? qsomend::SystemErrorText(ENOMEM) : error.what())
+              << std::endl;
+    return 1;
+  }
   std::cout.flush();
   return status;
 }

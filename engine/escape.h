@@ -7,7 +7,8 @@
 
 namespace qsomend {
 
-// Bytes below 0x20 and 0x7F as "\xHH" (lower-case hex); every other byte as it is.
+// Bytes below 0x20 and 0x7F as "\xHH" (lower-case hex), and so the two bytes of a C1 control
+// character in UTF-8 (U+0080 to U+009F: "\xc2\x9b"); every other byte as it is.
 // "log\x1b[2J.adi" (with an ESC byte) -> "log\\x1b[2J.adi".
 [[nodiscard]] std::string EscapeControlBytes(std::string_view text);
 

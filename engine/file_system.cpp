@@ -2,8 +2,8 @@
 //
 // An output to a regular file is built in an unnamed file in the output's folder (O_TMPFILE),
 // which vanishes with the process whatever ends it, and linked in under the output's name once
-// finished. Where the disk refuses unnamed files, a named temporary file takes its place; a
-// SIGINT, SIGTERM or SIGHUP removes it before the program ends.
+// finished. Where the disk refuses unnamed files, a named temporary file takes its place; every
+// signal whose default action ends the program removes it before the program ends.
 #include "engine/file_system.h"
 
 #include <fcntl.h>
@@ -40,6 +40,11 @@ std::string OutputName(const std::string& path) {
   return path == kStandardStream ? "standard output" : path;
 }
 
+bool NothingThere(const FileIdentity& identity) {
+  return identity.kind == FileIdentity::Kind::kMissing &&
+         (identity.error == 0 || identity.error == ENOENT || identity.error == ENOTDIR);
+}
+
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   using Kind = FileIdentity::Kind;
   if (a.kind != Kind::kMissing && b.kind != Kind::kMissing) {
@@ -69,10 +74,28 @@ std::string FolderOf(const std::string& path) {
 
 namespace {
 
-constexpr int kProtectedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the program and that may come at any moment: held
+// back while a file changes its name.
+constexpr int kProtectedSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM,
+                                     SIGTERM,   SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,
+                                     SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+// Those that a fault of the program itself raises: they end it too, but are never held back.
+constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
-// Named temporary files that a SIGINT, SIGTERM or SIGHUP removes before the program ends. The
-// handler touches only these slots, through lock-free atomics, and async-signal-safe calls.
+template <class Each>
+void ForEachEndingSignal(Each&& each) {
+  for (const int signal : kProtectedSignals) each(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+  for (const int signal : kFaultSignals) each(signal);
+}
+
+void AddHeldSignals(sigset_t& set) {
+  for (const int signal : kProtectedSignals) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+}
+
+// Named temporary files that any signal ending the program removes before it ends. The handler
+// touches only these slots, through lock-free atomics, and async-signal-safe calls.
 class Temporaries {
  public:
   // The slot now holding path, or -1 when none is free (the file then goes unprotected).
@@ -107,23 +130,22 @@ class Temporaries {
   static_assert(std::atomic<int>::is_always_lock_free);
 
   static bool InstallHandlers() {
-    for (const int signal : kProtectedSignals) {
+    ForEachEndingSignal([](int signal) {
       struct sigaction current {};
-      if (::sigaction(signal, nullptr, &current) != 0) continue;
+      if (::sigaction(signal, nullptr, &current) != 0) return;
       // A signal that the program was started to ignore (nohup) stays ignored, and a handler
       // that someone else installed stays in charge.
-      if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) continue;
+      if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) return;
       struct sigaction action {};
       action.sa_handler = &Temporaries::RemoveAllAndEnd;
       // Back to the default action at once and not held back while handling: raising the
       // signal again in the handler ends the program as the signal would have.
       action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
       sigemptyset(&action.sa_mask);
-      for (const int other : kProtectedSignals) {
-        if (other != signal) sigaddset(&action.sa_mask, other);
-      }
+      AddHeldSignals(action.sa_mask);
+      sigdelset(&action.sa_mask, signal);
       ::sigaction(signal, &action, nullptr);
-    }
+    });
     return true;
   }
 
@@ -141,14 +163,14 @@ class Temporaries {
 
 Temporaries::Slot Temporaries::slots_[Temporaries::kSlots];
 
-// Holds SIGINT, SIGTERM and SIGHUP back on this thread while a file changes its name, so that
-// the step is not cut in two; they arrive once it is done.
+// Holds the signals that end the program back on this thread while a file changes its name, so
+// that the step is not cut in two; they arrive once it is done.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : kProtectedSignals) sigaddset(&set, signal);
+    AddHeldSignals(set);
     ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
   }
   ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
@@ -186,8 +208,60 @@ FileIdentity IdentityOf(const struct stat& info) {
   return identity;
 }
 
-std::string NormalisedPath(const std::string& path) {
+// The descriptor of this process that path names as its entry under /proc (reached as
+// /dev/stdout, /dev/fd/3 or /proc/self/fd/3), or -1.
+int OwnDescriptor(const std::string& path) {
+  char folder[PATH_MAX];
+  if (::realpath(FolderOf(path).c_str(), folder) == nullptr) return -1;
+  const std::string own = "/proc/" + std::to_string(::getpid());
+  const std::string_view in(folder);
+  const bool descriptors =
+      in == own + "/fd" || (in.starts_with(own + "/task/") && in.ends_with("/fd"));
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  if (!descriptors || name.empty() || name.size() > 9 ||
+      name.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  return std::stoi(name);
+}
+
+// Where the symbolic links at the end of a path lead, followed one by one.
+struct LinkEnd {
+  std::string path;     // the last name of the chain: the file itself, or what nothing is at
+  int descriptor = -1;  // the chain reached a descriptor of this process
+  bool loops = false;
+};
+
+LinkEnd FollowLinks(const std::string& path) {
+  LinkEnd end{path};
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(end.path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return end;
+    end.descriptor = OwnDescriptor(end.path);
+    if (end.descriptor >= 0) return end;
+    char target[PATH_MAX];
+    const auto size = ::readlink(end.path.c_str(), target, sizeof target);
+    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) return end;
+    std::string next(target, static_cast<std::size_t>(size));
+    if (next[0] != '/') next = FolderOf(end.path) + "/" + next;
+    end.path = std::move(next);
+  }
+  end.loops = true;
+  return end;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::string NormalisedPath(std::string path) {
   namespace fs = std::filesystem;
+  // A link that leads nowhere (yet) names the file that a write would make.
+  if (IsLink(path)) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) path = FollowLinks(path).path;
+  }
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
   if (error) return fs::path(path).lexically_normal().string();
@@ -198,9 +272,35 @@ std::string NormalisedPath(const std::string& path) {
 FileIdentity IdentifyPath(const std::string& path) {
   struct stat info {};
   FileIdentity identity;
-  if (::stat(path.c_str(), &info) == 0) identity = IdentityOf(info);
+  if (::stat(path.c_str(), &info) == 0) {
+    identity = IdentityOf(info);
+  } else {
+    identity.error = errno;
+  }
   identity.path = NormalisedPath(path);
   return identity;
+}
+
+// What an output path names, its links followed: the file to write (replace or make), or a
+// descriptor of this process to write into. Throws for a link that leads nowhere.
+struct OutputPlace {
+  std::string file;
+  int descriptor = -1;
+};
+
+OutputPlace PlaceOf(const std::string& path) {
+  if (!IsLink(path)) return {path};
+  const LinkEnd end = FollowLinks(path);
+  if (end.loops) throw FileError("write", path, ELOOP);
+  if (end.descriptor >= 0) {
+    struct stat info {};
+    if (::fstat(end.descriptor, &info) != 0) throw FileError("write", path, errno);
+    if (S_ISDIR(info.st_mode)) throw FileError("write", path, EISDIR);
+    return {path, end.descriptor};
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw FileError("write", path, errno);
+  return {end.path};
 }
 
 FileIdentity IdentifyStream(int fd, const char* name) {
@@ -307,11 +407,13 @@ class StreamOutput final : public OutputFile {
   std::string path_;
 };
 
-// Replaces the file at path by the one at temporary in one step; the temporary name is gone
-// either way. slot: its registration with Temporaries, dropped once the name is gone.
-void ReplaceWith(const std::string& temporary, int slot, const std::string& path) {
+// Replaces the file at file (named path in messages) by the one at temporary in one step; the
+// temporary name is gone either way. slot: its registration with Temporaries, dropped once the
+// name is gone.
+void ReplaceWith(const std::string& temporary, int slot, const std::string& file,
+                 const std::string& path) {
   const SignalsHeld held;
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::rename(temporary.c_str(), file.c_str()) != 0) {
     const int saved = errno;
     ::unlink(temporary.c_str());
     Temporaries::Drop(slot);
@@ -324,8 +426,9 @@ void ReplaceWith(const std::string& temporary, int slot, const std::string& path
 // Commit gives it one.
 class UnnamedOutput final : public OutputFile {
  public:
-  UnnamedOutput(int fd, std::string path, const OutputOptions& options)
-      : fd_(fd), path_(std::move(path)), sync_(options.sync) {}
+  // file: where it goes (an output path's links followed); path: its name in messages.
+  UnnamedOutput(int fd, std::string file, std::string path, const OutputOptions& options)
+      : fd_(fd), file_(std::move(file)), path_(std::move(path)), sync_(options.sync) {}
   ~UnnamedOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -341,16 +444,16 @@ class UnnamedOutput final : public OutputFile {
     // The file is reached through its descriptor's entry under /proc: linking it there needs
     // no privilege, unlike linking the descriptor itself.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno != EEXIST) throw FileError("create", path_, errno);
       // An earlier output: linked in beside it under a short name, then renamed over it.
-      const std::string folder = FolderOf(path_);
+      const std::string folder = FolderOf(file_);
       for (int attempt = 0;; ++attempt) {
         const std::string temporary = TemporaryName(folder);
         const int slot = Temporaries::Add(temporary);
         const SignalsHeld held;
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          ReplaceWith(temporary, slot, path_);
+          ReplaceWith(temporary, slot, file_, path_);
           break;
         }
         const int saved = errno;
@@ -365,6 +468,7 @@ class UnnamedOutput final : public OutputFile {
 
  private:
   int fd_;
+  std::string file_;
   std::string path_;
   bool sync_;
 };
@@ -373,8 +477,9 @@ class UnnamedOutput final : public OutputFile {
 // removes before the program ends.
 class NamedOutput final : public OutputFile {
  public:
-  static std::unique_ptr<OutputFile> Create(const std::string& path, const OutputOptions& options) {
-    const std::string folder = FolderOf(path);
+  static std::unique_ptr<OutputFile> Create(const std::string& file, const std::string& path,
+                                            const OutputOptions& options) {
+    const std::string folder = FolderOf(file);
     for (int attempt = 0;; ++attempt) {
       std::string temporary = TemporaryName(folder);
       // Registered before it exists, so that no signal finds it unregistered.
@@ -383,7 +488,7 @@ class NamedOutput final : public OutputFile {
                             static_cast<mode_t>(options.mode));
       if (fd >= 0) {
         return std::unique_ptr<OutputFile>(
-            new NamedOutput(fd, std::move(temporary), slot, path, options));
+            new NamedOutput(fd, std::move(temporary), slot, file, path, options));
       }
       const int saved = errno;
       Temporaries::Drop(slot);
@@ -413,23 +518,25 @@ class NamedOutput final : public OutputFile {
     if (::close(fd) != 0) throw FileError("write", path_, errno);
     const int slot = slot_;
     slot_ = kCommitted;
-    ReplaceWith(temporary_, slot, path_);
+    ReplaceWith(temporary_, slot, file_, path_);
   }
 
  private:
   static constexpr int kCommitted = -2;
 
-  NamedOutput(int fd, std::string temporary, int slot, std::string path,
+  NamedOutput(int fd, std::string temporary, int slot, std::string file, std::string path,
               const OutputOptions& options)
       : fd_(fd),
         temporary_(std::move(temporary)),
         slot_(slot),
+        file_(std::move(file)),
         path_(std::move(path)),
         sync_(options.sync) {}
 
   int fd_;
   std::string temporary_;
   int slot_;
+  std::string file_;
   std::string path_;
   bool sync_;
 };
@@ -477,23 +584,45 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path,
                                            const OutputOptions& options) override {
     if (path == kStandardStream) return std::make_unique<StreamOutput>(STDOUT_FILENO, false, path);
+    const OutputPlace place = PlaceOf(path);
+    if (place.descriptor >= 0) return std::make_unique<StreamOutput>(place.descriptor, false, path);
+    const std::string& file = place.file;
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
       if (S_ISDIR(info.st_mode)) throw FileError("write", path, EISDIR);
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
       if (fd < 0) throw FileError("open", path, errno);
       return std::make_unique<StreamOutput>(fd, true, path);
     }
     if (unnamedFiles_ && ProcessFolderAvailable()) {
-      const int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+      const int fd = ::open(FolderOf(file).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                             static_cast<mode_t>(options.mode));
-      if (fd >= 0) return std::make_unique<UnnamedOutput>(fd, path, options);
+      if (fd >= 0) return std::make_unique<UnnamedOutput>(fd, file, path, options);
       // Disks and systems without unnamed files say so in one of these ways.
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         throw FileError("create", path, errno);
       }
     }
-    return NamedOutput::Create(path, options);
+    return NamedOutput::Create(file, path, options);
+  }
+
+  void CheckOutput(const std::string& path) override {
+    if (path == kStandardStream) return;
+    const OutputPlace place = PlaceOf(path);
+    if (place.descriptor >= 0) return;
+    const std::string& file = place.file;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      if (S_ISDIR(info.st_mode)) throw FileError("write", path, EISDIR);
+      // Opening a FIFO would wait for its reader: whether it may be written is enough.
+      if (::access(file.c_str(), W_OK) != 0) throw FileError("open", path, errno);
+      return;
+    }
+    // A new file in the folder, or one that replaces a regular file there.
+    const std::string folder = FolderOf(file);
+    if (::stat(folder.c_str(), &info) != 0) throw FileError("create", path, errno);
+    if (!S_ISDIR(info.st_mode)) throw FileError("create", path, ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) throw FileError("create", path, errno);
   }
 
   void Rename(const std::string& from, const std::string& to) override {

@@ -26,10 +26,17 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   unsigned mode = 0666;  // permission bits
-  // Absolute and normalised, symbolic links resolved as far as they exist; for a standard
-  // stream a name that no path has.
+  // Absolute and normalised, symbolic links resolved (also a link that leads nowhere, to the
+  // path it names); for a standard stream a name that no path has.
   std::string path;
+  // Why nothing could be looked at there (kMissing): ENOENT or ENOTDIR when nothing is there,
+  // another code (EACCES) when the path could not be looked into; 0 when not known.
+  int error = 0;
 };
+
+// Whether a missing identity means that nothing is there, rather than a path that could not
+// be looked into (a folder without permission).
+[[nodiscard]] bool NothingThere(const FileIdentity& identity);
 
 // One file: the same device and inode when both exist (but a terminal or /dev/null, which
 // standard input and output share harmlessly), else the same normalised path.
@@ -77,9 +84,15 @@ class FileSystem {
   [[nodiscard]] virtual std::unique_ptr<InputFile> OpenRead(const std::string& path) = 0;
   // The output for path. Where path is a regular file or nothing yet, the output is built as
   // a new file that takes its place only at Commit. A FIFO or a device is written into as it
-  // stands, never replaced; "-" is standard output. A folder fails.
+  // stands, never replaced; "-" is standard output. A folder fails. A symbolic link is
+  // followed: the file it finally names is the output (a regular file replaced in its own
+  // folder), a link to a descriptor of this process (/dev/stdout, /dev/fd/3) writes into that
+  // descriptor, and a link that leads nowhere fails naming the link.
   [[nodiscard]] virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path,
                                                                  const OutputOptions& options) = 0;
+  // Throws as CreateOutput would for what the path names now, without making, opening or
+  // changing anything: a dry run checks what a real run would find.
+  virtual void CheckOutput(const std::string& path) = 0;
   // Replaces a file at to.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   // Creates the folder and its parents when missing.

@@ -1,7 +1,7 @@
 // Frequency extraction: a frequency written in the comment, in kHz with a thousands separator
 // ("14,025kHz") or in MHz recognised by the band's range ("14.025", "14025"), becomes a
-// frequency field in MHz. A frequency stands alone: digits right in front of it make it part
-// of some other number, and such text is left in the comment.
+// frequency field in MHz. A frequency stands alone: digits right in front of it, or a number
+// going on after it, make it part of some other number, and such text is left in the comment.
 #include <array>
 #include <string_view>
 
@@ -91,11 +91,23 @@ bool IsPlainFrequency(std::string_view text) {
   return true;
 }
 
-// Deletes length characters at the first occurrence of piece that has no digit in front.
+// Whether a number goes on after the piece of length that ends before position after: a
+// digit, or "." or "," and a digit ("14.0255", "14.025.3").
+bool NumberGoesOn(std::string_view text, std::int64_t after) {
+  if (DigitAt(text, after)) return true;
+  const std::string_view next = Copy(text, after, 1);
+  return (next == "." || next == ",") && DigitAt(text, after + 1);
+}
+
+// Deletes the first occurrence of piece that stands alone: no digit in front of it and no
+// number going on after it.
 void DeleteStandalone(std::string& comment, std::string_view piece) {
+  const auto length = static_cast<std::int64_t>(piece.size());
   std::int64_t at = Search(piece, comment);
-  while (at != 0 && DigitAt(comment, at - 1)) at = Search(piece, comment, at + 1);
-  if (at != 0) Delete(comment, at, static_cast<std::int64_t>(piece.size()));
+  while (at != 0 && (DigitAt(comment, at - 1) || NumberGoesOn(comment, at + length))) {
+    at = Search(piece, comment, at + 1);
+  }
+  if (at != 0) Delete(comment, at, length);
 }
 
 void TakeKhzForm(Conversion& conversion) {

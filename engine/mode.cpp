@@ -14,21 +14,18 @@ void ProcessMode(Conversion& conversion, ModeForm form) {
   if (!length) return;
   const std::string_view value = record.FieldValue(p, kModeTag, *length);
   if (!EqualsNoCase(value, "psk") && !EqualsNoCase(value, "psk3")) return;
+  // A record that has a submode says with it what its mode is: PSK with PSK63 stays PSK.
+  static constexpr TagText kSubmodeTag = "<submode:";
+  if (record.FindTag(kSubmodeTag) != 0) return;
   const std::string old = conversion.NoteChanges ? std::string(value) : std::string();
   record.RemoveField(p, kModeTag, *length);
   // Unlike an appended field, no space is put in front of "<eor>". In ADIF 3, PSK31 is a
-  // submode of PSK; a record that has a submode keeps it alone.
+  // submode of PSK.
   std::string_view mode = "<mode:5>PSK31 ";
   std::string_view change = " -> PSK31";
   if (form == ModeForm::kAdif3) {
-    static constexpr TagText kSubmodeTag = "<submode:";
-    if (record.FindTag(kSubmodeTag) != 0) {
-      mode = "<mode:3>PSK ";
-      change = " -> PSK (the record's SUBMODE kept)";
-    } else {
-      mode = "<mode:3>PSK <submode:5>PSK31 ";
-      change = " -> PSK with SUBMODE PSK31";
-    }
+    mode = "<mode:3>PSK <submode:5>PSK31 ";
+    change = " -> PSK with SUBMODE PSK31";
   }
   record.Insert(mode, record.EndTag());
   ++conversion.Counts.modes;

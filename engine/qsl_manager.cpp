@@ -5,8 +5,8 @@
 namespace qsomend {
 namespace {
 
-// A call has at least four characters, a digit and a letter; other signs neither count nor
-// disqualify.
+// A call has at least four characters, a digit and a letter ("/" neither counts nor
+// disqualifies).
 bool IsAcceptableCall(std::string_view call) {
   if (call.size() < 4) return false;
   bool digit = false;
@@ -46,21 +46,26 @@ void ExtractQslManager(Conversion& conversion) {
     if (p == 0) return;
   }
 
-  // The first character after the marker is always taken; then up to a space, "<" or the end.
-  const auto start = static_cast<std::size_t>(p + m - 1);
-  std::string_view call;
-  if (start < comment.size()) {
-    std::size_t end = start + 1;
-    while (end < comment.size() && comment[end] != ' ' && comment[end] != '<') ++end;
-    call = std::string_view(comment).substr(start, end - start);
+  // Spaces after the marker are not the call's; the call runs over letters, digits and "/".
+  std::size_t start = static_cast<std::size_t>(p + m - 1);
+  while (start < comment.size() && comment[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < comment.size() &&
+         (IsAsciiLetter(comment[end]) || IsDigit(comment[end]) || comment[end] == '/')) {
+    ++end;
   }
+  const std::string_view call = std::string_view(comment).substr(start, end - start);
   if (!IsAcceptableCall(call)) return;
+  // One "," "." or ";" right after the call goes with it: "QSL via QW1BC, direct".
+  if (end < comment.size() && (comment[end] == ',' || comment[end] == '.' || comment[end] == ';')) {
+    ++end;
+  }
 
   // Added before the call leaves the comment, where it is read from.
   conversion.RecordText.AppendField("qsl_via", call);
   ++conversion.Counts.qslVia;
   conversion.Note(Change::kQslViaAdded, call);
-  Delete(comment, p, m + static_cast<std::int64_t>(call.size()));
+  Delete(comment, p, static_cast<std::int64_t>(end) - (p - 1));
   DeleteQslWord(comment);
 }
 

@@ -231,8 +231,10 @@ std::optional<FieldLength> Record::ReadFieldLength(std::int64_t p, std::string_v
     return length && *length >= 0 ? std::optional<FieldLength>({digits, *length}) : std::nullopt;
   };
   if (form == LengthForm::kOneDigit) {
-    // Of single characters the number conversion takes the digits only.
-    if (!rest.empty() && IsDigit(rest[0])) return FieldLength{1, rest[0] - '0'};
+    // Of single characters the number conversion takes the digits only. A digit that the
+    // tag's ">" does not follow ("<mode:3:S>", "<band:12>") is not the whole length.
+    if (rest.size() >= 2 && IsDigit(rest[0]) && rest[1] == '>')
+      return FieldLength{1, rest[0] - '0'};
     return std::nullopt;
   }
   std::size_t run = 0;

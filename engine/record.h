@@ -35,8 +35,9 @@ enum class TagParse { kTag, kNotTag, kIncomplete };
 // tag could be told apart from other text.
 [[nodiscard]] TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag);
 
-// How a step reads a field's length: "<band:" and "<mode:" by their one digit; "<comment:" and
-// "<notes:" by one or two digits in front of the ">" (longer lengths are read whole).
+// How a step reads a field's length: "<band:" and "<mode:" by their one digit, right in front
+// of the ">"; "<comment:" and "<notes:" by one or two digits in front of the ">" (longer
+// lengths are read whole).
 enum class LengthForm { kOneDigit, kOneOrTwoDigits };
 
 struct FieldLength {
@@ -107,8 +108,10 @@ class Record {
   // The value of the first field tag found for tag, as its tag declares it (within the text);
   // empty when there is none.
   [[nodiscard]] std::string_view ValueOf(TagText tag) const;
-  // The length of the field found at p for tag, in form; empty when the number conversion
-  // refuses it or it is negative: such a field is left as it stands.
+  // The length of the field found at p for tag, in form; empty when it cannot be used: the
+  // number conversion refuses it ("5:" of a type indicator too), it is negative, or its digits
+  // are not followed by ">" (one digit in the one-digit form, three or more in the other).
+  // Such a field is left as it stands.
   [[nodiscard]] std::optional<FieldLength> ReadFieldLength(std::int64_t p, std::string_view tag,
                                                            LengthForm form) const;
   // What stands between the tag text at p and the next ">" (or the end): the length as written.

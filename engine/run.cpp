@@ -7,6 +7,8 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 #include "engine/error.h"
 #include "engine/header.h"
@@ -79,6 +81,14 @@ class Run {
     std::string_view piece;
     while (reader_.ReadPiece(piece)) {
       if (atLineStart_) ++line_;
+      if (line_ == 1 && firstBytes_.size() < 2) {
+        // A UTF-16 log's tags are not ASCII: it is refused before anything is written.
+        firstBytes_.append(piece.substr(0, 2 - firstBytes_.size()));
+        if (firstBytes_ == "\xff\xfe" || firstBytes_ == "\xfe\xff") {
+          utf16_ = true;
+          return false;
+        }
+      }
       atLineStart_ = reader_.LineEnded();
       const std::size_t end = EndOfFirst(kHeaderEnd, held, piece);
       if (end == std::string_view::npos) {
@@ -122,6 +132,9 @@ class Run {
     }
     return false;
   }
+
+  // The source starts with a UTF-16 byte-order mark (CopyHeader then gave false).
+  [[nodiscard]] bool Utf16() const { return utf16_; }
 
   void RecordLoop() {
     progress_.SetVisible(true);
@@ -265,6 +278,8 @@ class Run {
   std::size_t lineStart_ = 0;     // where the current line's bytes begin in the record text
   bool closing_ = false;          // the record's "<eor>" is in: the rest of its line follows
   std::string carry_;             // what follows a record on its line, for the next
+  std::string firstBytes_;        // the source's first two bytes, as far as read
+  bool utf16_ = false;
 };
 
 }  // namespace
@@ -326,9 +341,14 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   // As cp does: the source's permission bits, under the umask. The output is not forced to
   // the disk: it can always be made again from the source, which is never written, and
   // waiting for the disk would double the time of a large conversion.
-  const std::unique_ptr<OutputFile> output =
-      request.dryRun ? std::make_unique<NoOutput>()
-                     : files.CreateOutput(result.outputPath, {sourceFile.mode, false});
+  std::unique_ptr<OutputFile> output;
+  if (request.dryRun) {
+    // What the real run would meet, short of writing.
+    files.CheckOutput(result.outputPath);
+    output = std::make_unique<NoOutput>();
+  } else {
+    output = files.CreateOutput(result.outputPath, {sourceFile.mode, false});
+  }
   try {
     {
       LineReader reader(*input);
@@ -337,13 +357,19 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
       Run run(conversion, settings, request, reader, out, progress);
       if (!run.CopyHeader()) {
         conversion.RecordText.Clear();
-        result.refusal = kNoHeaderEndMessage;
+        result.refusal = run.Utf16() ? kUtf16Message : kNoHeaderEndMessage;
         return result;
       }
       run.RecordLoop();
       out.Flush();
     }
     output->Commit();
+  } catch (const std::bad_alloc&) {
+    // A record too large for the memory there is: the output is abandoned like any other, and
+    // the text's memory goes back for the next source.
+    conversion.RecordText = Record();
+    progress.SetVisible(false);
+    throw Error("cannot convert " + SourceName(source) + ": " + SystemErrorText(ENOMEM));
   } catch (...) {
     conversion.RecordText.Clear();
     progress.SetVisible(false);

@@ -23,6 +23,8 @@ inline constexpr char kNoSourceMessage[] = "No source file set!";
 inline constexpr char kSourceMissingMessage[] = "Source file not exists!";
 inline constexpr char kNoHeaderEndMessage[] = "No ADIF header end (<eoh>) in source file!";
 inline constexpr char kEndOfConversionMessage[] = "End of Conversion!";
+inline constexpr char kUtf16Message[] =
+    "UTF-16 text is not supported: save the log as ASCII or UTF-8";
 
 // The progress indication: maximum and position in source lines.
 class ProgressSink {
@@ -81,8 +83,8 @@ struct RunResult {
 };
 
 // Checks the inputs (operator settings, source set, source exists, the output neither a folder
-// nor the source itself, header end, in this order) and, when they pass, converts. Throws
-// Error when the run fails after the checks.
+// nor the source itself, no UTF-16 byte-order mark, header end, in this order) and, when they pass,
+// converts. Throws Error when the run fails after the checks.
 [[nodiscard]] RunResult RunConversion(Conversion& conversion, const RunRequest& request,
                                       const OperatorSettings& settings, ProgressSink& progress,
                                       FileSystem& files = RealFileSystem());

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -32,6 +33,32 @@ Error LineError(const std::string& path, int line, const std::string& what) {
   return Error("settings file " + path + ", line " + std::to_string(line) + ": " + what);
 }
 
+// The file read up to kLargestSettingsFile bytes (a device such as /dev/zero has no end);
+// every failure a SettingsFileFailure.
+class LimitedInput final : public InputFile {
+ public:
+  LimitedInput(InputFile& file, const std::string& path) : file_(file), path_(path) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t got = 0;
+    try {
+      got = file_.Read(buffer, size);
+    } catch (const Error& error) {
+      throw SettingsFileFailure(error.Message());
+    }
+    read_ += got;
+    if (read_ > kLargestSettingsFile) {
+      throw SettingsFileFailure(FileError("read", path_, EFBIG).Message());
+    }
+    return got;
+  }
+
+ private:
+  InputFile& file_;
+  const std::string& path_;
+  std::size_t read_ = 0;
+};
+
 }  // namespace
 
 std::string DefaultSettingsPath() {
@@ -46,9 +73,23 @@ std::string DefaultSettingsPath() {
 }
 
 void LoadSettings(Settings& settings, const std::string& path, FileSystem& files) {
-  if (!files.IsFile(path)) return;
-  const std::unique_ptr<InputFile> file = files.OpenRead(path);
-  LineReader reader(*file);
+  if (!files.IsFile(path)) {
+    // Nothing there is the first start (a folder there is left to the save to report); a path
+    // that cannot be looked into is not: what the file holds is unknown.
+    const FileIdentity there = files.IdentifySource(path);
+    if (there.kind == FileIdentity::Kind::kMissing && !NothingThere(there)) {
+      throw SettingsFileFailure(FileError("open", path, there.error).Message());
+    }
+    return;
+  }
+  std::unique_ptr<InputFile> opened;
+  try {
+    opened = files.OpenRead(path);
+  } catch (const Error& error) {
+    throw SettingsFileFailure(error.Message());
+  }
+  LimitedInput file(*opened, path);
+  LineReader reader(file);
 
   if (IsSwitchedOff(reader.ReadLine())) settings.UseOperatorField = false;
   if (IsSwitchedOff(reader.ReadLine())) settings.UseDefaultOperator = false;

@@ -10,9 +10,11 @@
 // file. Saving replaces the file in one step, so a failed save leaves the old file whole.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/conversion.h"
+#include "engine/error.h"
 #include "engine/file_system.h"
 #include "settings/settings.h"
 
@@ -22,6 +24,15 @@ namespace qsomend {
 // is unset, empty or not an absolute path. Read from the environment at every call.
 [[nodiscard]] std::string DefaultSettingsPath();
 
+// The settings file could not be looked at, opened or read, or is larger than any settings
+// file (kLargestSettingsFile): what it holds is not known.
+class SettingsFileFailure : public Error {
+ public:
+  using Error::Error;
+};
+
+inline constexpr std::size_t kLargestSettingsFile = std::size_t{1} << 20;
+
 // Reads the file at path into settings, which the caller has put into its initial state.
 // No file there: nothing changes and nothing is reported. A failure throws Error naming the
 // file, and the line where the content is at fault, and leaves settings as far as the load got:
@@ -29,7 +40,8 @@ namespace qsomend {
 //     ("settings file PATH, line 3: 'x' is not a valid integer value");
 //   - an index of 0 or more beyond the list: every entry is loaded and the index kept, but
 //     DefaultOperator stays empty ("settings file PATH, line 3: List index out of bounds (3)");
-//   - the file cannot be opened or read: "cannot open PATH: REASON", "cannot read PATH: ...".
+//   - the file cannot be looked at, opened or read, or is over kLargestSettingsFile:
+//     SettingsFileFailure, "cannot open PATH: REASON", "cannot read PATH: File too large".
 void LoadSettings(Settings& settings, const std::string& path,
                   FileSystem& files = RealFileSystem());
 

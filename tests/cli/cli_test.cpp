@@ -374,4 +374,37 @@ TEST_F(CommandLine, ABrokenSettingsFileIsAWarningWhenTheOptionsSuffice) {
   EXPECT_EQ(cli_.ReadFile("broken.ini"), "TRUE\r\nTRUE\r\nx\r\nQX1AA\r\n");
 }
 
+// A settings file whose content cannot be known stops the command, also when the options would
+// do: its switches might turn off what the options add ("--operators" on a file that says "no
+// operator fields"). A file larger than any settings file is one such, a device without end too.
+TEST_F(CommandLine, ASettingsFileThatCannotBeReadStopsTheCommand) {
+  cli_.WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
+  fs::create_directory_symlink("loop", cli_.Path("loop"));
+  std::string large = "FALSE\r\nTRUE\r\n-1\r\n";
+  while (large.size() <= (1u << 20)) large += "QX1AB\r\n";
+  cli_.WriteFile("large.ini", large);
+  const std::vector<std::string> whole = {"--operators", "QX9OP", "--default-operator", "QX7OP"};
+  const auto with = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), whole.begin(), whole.end());
+    return arguments;
+  };
+  ExpectRuns({
+      {with({"--settings", "loop/qsomend.ini"}), 1,
+       "qsomend: cannot open loop/qsomend.ini: Too many levels of symbolic links\n", nullptr},
+      {with({"--settings", "large.ini"}), 1, "qsomend: cannot read large.ini: File too large\n",
+       nullptr},
+      {with({"--settings", "/dev/zero"}), 1, "qsomend: cannot read /dev/zero: File too large\n",
+       nullptr},
+  });
+  // The window's own settings file, in a folder that cannot be looked into.
+  fs::create_directories(cli_.SettingsHome());
+  fs::remove_all(cli_.SettingsHome() / "qsomend");
+  fs::create_directory_symlink("qsomend", cli_.SettingsHome() / "qsomend");
+  const std::string looped = (cli_.SettingsHome() / "qsomend" / "qsomend.ini").string();
+  ExpectRuns({
+      {with({}), 1, "qsomend: cannot open " + looped + ": Too many levels of symbolic links\n",
+       nullptr},
+  });
+}
+
 }  // namespace

@@ -56,7 +56,70 @@ TEST(ChangeReport, NamesEachSourceAndAFailedOne) {
             "source,line,call,qso_date,time_on,change,value\r\n"
             "a.adi,2,QX1AA,,,added OPERATOR (default),QX7OP\r\n"
             "a.adi,2,QX1AA,,,changed MODE,PSK -> PSK31\r\n"
+            "none.adi,,,,,No ADIF header end (<eoh>) in source file!,\r\n"
             "\"b, c.adi\",2,QX2BB,,,added OPERATOR (default),QX7OP\r\n");
+}
+
+// Every refused source gets a row, its reason as the change: the checks of the command as
+// well as those of the conversion.
+TEST(ChangeReport, GivesARefusedSourceARow) {
+  CommandLineHarness cli;
+  cli.WriteFile("log.adi", "<eoh>\r\n<call:5>QX1AA <eor>\r\n");
+  cli.WriteFile("log.txt", "<eoh>\r\n<call:5>QX1AA <eor>\r\n");
+  const Outcome run =
+      cli.Run(Convert({"-q", "--report", "r.csv", "missing.adi", "log.adi", "log.txt"}));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(cli.ReadFile("r.csv"),
+            "source,line,call,qso_date,time_on,change,value\r\n"
+            "missing.adi,,,,,Source file not exists!,\r\n"
+            "log.adi,2,QX1AA,,,added OPERATOR (default),QX7OP\r\n"
+            "log.txt,,,,,cannot write log_new.adi: it is also the output of log.adi,\r\n");
+}
+
+// An existing file is replaced by the report only when it is empty or reads as a report:
+// anything else is refused before any conversion, so a forgotten report name never costs a
+// log.
+TEST(ChangeReport, ReplacesOnlyAnEmptyFileOrAReport) {
+  CommandLineHarness cli;
+  const std::string log = "<eoh>\r\n<call:5>QX1AA <eor>\r\n";
+  const std::string report =
+      "source,line,call,qso_date,time_on,change,value\r\n"
+      "log2.adi,2,QX1AA,,,added OPERATOR (default),QX7OP\r\n";
+  struct Row {
+    const char* name;
+    std::string before;  // the file named by --report
+    int status;
+    std::string err;
+    std::string after;
+  } rows[] = {
+      {"a log, its report name forgotten", log, 2,
+       "qsomend: cannot write log1.adi: it is neither empty nor a change report, so it is "
+       "kept\n",
+       log},
+      {"a header alone is no report line", "source,line,call,qso_date,time_on,change,valueX\r\n", 2,
+       "qsomend: cannot write log1.adi: it is neither empty nor a change report, so it is "
+       "kept\n",
+       "source,line,call,qso_date,time_on,change,valueX\r\n"},
+      {"an empty file", "", 0, "", report},
+      {"an earlier report", "source,line,call,qso_date,time_on,change,value\nold,1\n", 0, "",
+       report},
+      {"a report header without a line end", "source,line,call,qso_date,time_on,change,value", 0,
+       "", report},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cli.WriteFile("log1.adi", row.before);
+    cli.WriteFile("log2.adi", log);
+    const Outcome run = cli.Run(Convert({"-q", "--report", "log1.adi", "log2.adi"}));
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(cli.ReadFile("log1.adi"), row.after);
+    // Refused before any conversion.
+    EXPECT_EQ(cli.Others({"log1.adi", "log2.adi"}), row.status == 0
+                                                        ? std::vector<std::string>{"log2_new.adi"}
+                                                        : std::vector<std::string>{});
+    cli.Empty();
+  }
 }
 
 TEST(ChangeReport, NeverTakesThePlaceOfALogOrAConversion) {
@@ -72,6 +135,9 @@ TEST(ChangeReport, NeverTakesThePlaceOfALogOrAConversion) {
        "qsomend: cannot write log.adi: it is the same file as the source log.adi\n"},
       {"its conversion",
        {"--report", "log_new.adi", "log.adi"},
+       "qsomend: cannot write log_new.adi: it is also the output of log.adi\n"},
+      {"the conversion a real run would write, in a dry run",
+       {"--dry-run", "--report", "log_new.adi", "log.adi"},
        "qsomend: cannot write log_new.adi: it is also the output of log.adi\n"},
   };
   for (const Row& row : rows) {
@@ -105,7 +171,7 @@ TEST(DryRun, LeavesTheFolderAsItWas) {
   const Outcome refused = cli.Run(Convert({"--dry-run", "none.adi", "-o", "-"}));
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err, "qsomend: No ADIF header end (<eoh>) in source file!\n");
+  EXPECT_EQ(refused.err, "qsomend: none.adi: No ADIF header end (<eoh>) in source file!\n");
   // With a report asked for, the report is written.
   const Outcome reported = cli.Run(Convert({"--dry-run", "--report", "r.csv", "log.adi"}));
   EXPECT_EQ(reported.status, 0);
@@ -126,8 +192,8 @@ TEST(Adif3Modes, PskBecomesModePskWithSubmodePsk31) {
   const std::string records = run.out.substr(run.out.find("<eoh>\r\n") + 7);
   EXPECT_EQ(records,
             "<call:5>QX1AA \r\n   <mode:3>PSK \r\n   <submode:5>PSK31 \r\n   <eor>\r\n"
-            // A record that has a submode keeps it alone.
-            "<call:5>QX2BB \r\n   <submode:5>PSK63 \r\n   <mode:3>PSK \r\n   <eor>\r\n"
+            // A record that has a submode keeps its mode as it stands.
+            "<call:5>QX2BB \r\n   <mode:4>psk3 \r\n   <submode:5>PSK63 \r\n   <eor>\r\n"
             "<call:5>QX3CC \r\n   <mode:5>PSK31 \r\n   <eor>\r\n   \r\n");
 }
 

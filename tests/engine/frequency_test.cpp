@@ -125,6 +125,22 @@ TEST(Frequency, AFrequencyStandsAlone) {
   });
 }
 
+// A number going on after the frequency's text (a digit, or "." or "," and a digit) makes the
+// text part of that number: the comment keeps it, as it keeps one with a digit in front. The
+// frequency is read as before.
+TEST(Frequency, ANumberGoingOnAfterKeepsTheTextInTheComment) {
+  Check({
+      {"20M", "14.0255", "<freq:6>14.025", "<comment:7>14.0255"},
+      {"20M", "14.025.3", "<freq:6>14.025", "<comment:8>14.025.3"},
+      {"20M", "14,025,5 up", "<freq:6>14.025", "<comment:11>14,025,5 up"},
+      {"2M", "1443000", "<freq:7>144.300", "<comment:7>1443000"},
+      {"20M", "14.0255 14.025", "<freq:6>14.025", "<comment:7>14.0255"},
+      // A point or comma with no digit after it ends the number.
+      {"20M", "14.025. tnx", "<freq:6>14.025", "<comment:5>. tnx"},
+      {"20M", "QRG 14,025, tnx", "<freq:6>14.025", "<comment:9>QRG , tnx"},
+  });
+}
+
 TEST(Frequency, BandTextFromAnEarlierRecordIsUsed) {
   Conversion conversion;
   OperatorSettings settings;

@@ -179,8 +179,6 @@ TEST(Record, OneDigitLengthsReadOneCharacter) {
     const char* value;
   } rows[] = {
       {"plain", " <mode:3>SSB <eor>", 3, "SSB"},
-      {"two digits read as one", " <mode:10>", 1, ">"},
-      {"a type indicator becomes part of the value", " <mode:3:S>SSB", 3, "S>S"},
       {"a value cut by the end", " <mode:5>PS", 5, "PS"},
   };
   for (const Row& row : rows) {
@@ -194,7 +192,8 @@ TEST(Record, OneDigitLengthsReadOneCharacter) {
   }
 }
 
-// A length the number conversion refuses, or a negative one, gives no length at all: the step
+// A length the number conversion refuses, a negative one, or digits that the ">" does not
+// follow (one in the one-digit form, three or more in the other), give no length at all: the step
 // leaves the field as it stands. LengthText is the length as written, for the message.
 TEST(Record, LengthsAStepCannotUseGiveNone) {
   struct Row {
@@ -222,6 +221,15 @@ TEST(Record, LengthsAStepCannotUseGiveNone) {
       {"not a digit", " <mode:x>PSK <eor>", "<mode:", LengthForm::kOneDigit, "x"},
       {"empty, one digit", " <band:>20M <eor>", "<band:", LengthForm::kOneDigit, ""},
       {"a sign", " <mode:-3>PSK <eor>", "<mode:", LengthForm::kOneDigit, "-3"},
+      // One digit is the whole length only in front of the ">".
+      {"two digits, one digit read", " <mode:10>PSKPSKPSKP <eor>", "<mode:", LengthForm::kOneDigit,
+       "10"},
+      {"type indicator after one digit, one digit read", " <mode:3:S>SSB <eor>",
+       "<mode:", LengthForm::kOneDigit, "3:S"},
+      {"empty type indicator", " <band:5:>160M <eor>", "<band:", LengthForm::kOneDigit, "5:"},
+      {"one digit at the very end", " <band:3", "<band:", LengthForm::kOneDigit, "3"},
+      {"three digits with a type indicator", " <notes:100:S>Tom <eor>",
+       "<notes:", LengthForm::kOneOrTwoDigits, "100:S"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

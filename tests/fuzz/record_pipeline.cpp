@@ -60,6 +60,7 @@ std::size_t FindNoCase(std::string_view text, std::string_view lower, std::size_
 
 struct Expectation {
   bool refused = false;
+  bool utf16 = false;  // refused for its byte-order mark
   std::string header;  // the output's bytes up to and including its "<eoh>\r\n"
   std::string body;    // the source's record area as the conversion keeps it
   std::uint64_t records = 0;
@@ -124,6 +125,10 @@ std::size_t RecordsWithoutHeader(std::string_view source) {
 Expectation Expect(std::string_view source, bool operatorField) {
   Expectation e;
   source = UpToClosingCtrlZ(source);
+  if (source.starts_with("\xff\xfe") || source.starts_with("\xfe\xff")) {
+    e.refused = e.utf16 = true;
+    return e;
+  }
   std::size_t at = 0;
   bool inHeader = true;
   std::string body;
@@ -243,7 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!run.refusal.empty()) {
     Check(want.refused, "refused a source with a header end");
-    Check(run.refusal == qsomend::kNoHeaderEndMessage, "unexpected refusal");
+    Check(run.refusal == (want.utf16 ? qsomend::kUtf16Message : qsomend::kNoHeaderEndMessage),
+          "unexpected refusal");
     Check(run.onlySourceLeft, "a refused run left a file");
     return 0;
   }

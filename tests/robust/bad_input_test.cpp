@@ -92,6 +92,38 @@ TEST(BadInput, SourcesWithoutAHeaderEndAreRefusedBeforeAnyFileIsMade) {
   }
 }
 
+// A UTF-16 log has its header end, but not in ASCII: it is refused as what it is, before any
+// file is made or a stream given anything, and only for a byte-order mark at its very start.
+TEST(BadInput, AUtf16LogIsRefusedAsSuch) {
+  const auto wide = [](std::string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string log = "ADIF export\r\n<eoh>\r\n<call:5>QX2AA <eor>\r\n";
+  const std::vector<RefusedCase> rows = {
+      {"little-endian", wide(log, false)},
+      {"big-endian", wide(log, true)},
+      {"a mark and an ASCII log after it", "\xff\xfe" + log},
+      {"a mark alone", "\xfe\xff"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = Convert(row.source);
+    EXPECT_EQ(outcome.refusal, "UTF-16 text is not supported: save the log as ASCII or UTF-8");
+    EXPECT_EQ(outcome.files, std::vector<std::string>{"/logs/log.adi"});
+    const Outcome streamed = Convert(row.source, NoOperators(), true);
+    EXPECT_EQ(streamed.refusal, outcome.refusal);
+    EXPECT_EQ(streamed.output, "");
+  }
+  // Those bytes elsewhere, and a UTF-8 mark, are text like any other.
+  for (const std::string& source : {"\r\n\xff\xfe" + log, "\xef\xbb\xbf" + log}) {
+    const Outcome outcome = Convert(source);
+    EXPECT_EQ(outcome.refusal, "");
+    EXPECT_EQ(outcome.error, "");
+  }
+}
+
 struct ConvertedCase {
   std::string name;
   std::string body;                  // after kHeader

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -37,6 +38,14 @@ class CommandLine : public ::testing::Test {
   Result Run(const std::vector<std::string>& arguments, const std::string& input = {}) {
     return cli_.Run(arguments, {input, {}, {}});
   }
+  // Runs qsomend with its standard streams redirected as the shell words say ("2>&-",
+  // ">>s.adi"), in place of the harness's own.
+  Result RunRedirected(const std::string& redirections, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" " + redirections,
+                                      CommandLineHarness::Program()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return cli_.Run(words, {{}, {}, "/bin/sh"});
+  }
   std::vector<std::string> Others(const std::vector<std::string>& known) {
     return cli_.Others(known);
   }
@@ -56,7 +65,7 @@ TEST_F(CommandLine, PathsThatAreNoFileAreRefused) {
     SCOPED_TRACE(row.name);
     const Result result = Run({"convert", "--no-settings", "--no-operator-field", row.source});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "qsomend: Source file not exists!\n");
+    EXPECT_EQ(result.err, "qsomend: " + row.source + ": Source file not exists!\n");
     EXPECT_EQ(Others({"folder.adi"}), std::vector<std::string>{});
   }
 }
@@ -254,7 +263,7 @@ TEST_F(CommandLine, SpecialOutputsAreWrittenIntoAsTheyStand) {
     const Result result = Run(With(kConvert, {"-o", "out.fifo", "none.adi"}));
     EXPECT_EQ(reader.Finish(), "");
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "qsomend: No ADIF header end (<eoh>) in source file!\n");
+    EXPECT_EQ(result.err, "qsomend: none.adi: No ADIF header end (<eoh>) in source file!\n");
   }
   {
     SCOPED_TRACE("a folder");
@@ -276,6 +285,208 @@ TEST_F(CommandLine, SpecialOutputsAreWrittenIntoAsTheyStand) {
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced";
     EXPECT_EQ(info.st_rdev, makedev(1, 3));
   }
+}
+
+// An output that is a symbolic link is followed: the file it finally names is the output (a
+// regular file replaced in its own folder, the link kept), a name of standard output reaches
+// the stream itself, and a link that leads nowhere is refused naming the link. A source that
+// an earlier source would write through such a link is never read.
+TEST_F(CommandLine, OutputLinksAreFollowed) {
+  struct Row {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target
+    std::vector<std::string> arguments;                      // after kConvert
+    int status;
+    std::string out;
+    std::string err;
+    std::vector<std::pair<std::string, std::string>> results;  // file -> its bytes
+  };
+  const std::string summary =
+      ": 1 record written; added 0 frequency, 0 QSL via, 0 operator, 0 name, 0 QTH, 0 mode "
+      "fields\n";
+  const Row rows[] = {
+      {"a link to an archived log",
+       {{"out.adi", "archive/old.adi"}},
+       {"-o", "out.adi", "s.adi"},
+       0,
+       "s.adi -> out.adi" + summary,
+       "",
+       {{"archive/old.adi", kConverted}}},
+      {"a link to a file not there yet is refused too",
+       {{"out.adi", "archive/new.adi"}},
+       {"-o", "out.adi", "s.adi"},
+       1,
+       "",
+       "qsomend: cannot write out.adi: No such file or directory\n",
+       {{"archive/old.adi", "old"}}},
+      {"a link that leads nowhere",
+       {{"out.adi", "gone/x.adi"}},
+       {"-o", "out.adi", "s.adi"},
+       1,
+       "",
+       "qsomend: cannot write out.adi: No such file or directory\n",
+       {{"archive/old.adi", "old"}}},
+      {"/dev/stdout: the summary goes apart",
+       {},
+       {"-o", "/dev/stdout", "s.adi"},
+       0,
+       kConverted,
+       "s.adi -> /dev/stdout" + summary,
+       {{"archive/old.adi", "old"}}},
+      {"a link to /dev/fd/1",
+       {{"out.adi", "/dev/fd/1"}},
+       {"-o", "out.adi", "s.adi"},
+       0,
+       kConverted,
+       "s.adi -> out.adi" + summary,
+       {{"archive/old.adi", "old"}}},
+      {"a source that an earlier source would write",
+       {{"b.adi", "s_new.adi"}},
+       {"s.adi", "b.adi"},
+       2,
+       "",
+       "qsomend: s.adi: cannot write s_new.adi: it is the same file as the source b.adi\n"
+       "qsomend: b.adi: Source file not exists!\n",
+       {{"archive/old.adi", "old"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(dir_ / "s.adi", kLog);
+    fs::create_directory(dir_ / "archive");
+    WriteBytes(dir_ / "archive/old.adi", "old");
+    for (const auto& [link, target] : row.links) fs::create_symlink(target, dir_ / link);
+    const Result result = Run(With(kConvert, row.arguments));
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, row.err);
+    std::vector<std::string> known = {"s.adi", "archive"};
+    for (const auto& [name, bytes] : row.results) {
+      EXPECT_EQ(ReadBytes(dir_ / name), bytes) << name;
+      known.push_back(name);
+    }
+    for (const auto& [link, target] : row.links) {
+      EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+      known.push_back(link);
+    }
+    EXPECT_EQ(Others(known), std::vector<std::string>{});
+    cli_.Empty();
+  }
+}
+
+// No fault ends the program without a word: a report that cannot be written is told once and
+// the logs are still converted, a summary that cannot be written is exit status 1, and
+// standard streams closed at start are no files of the run.
+TEST_F(CommandLine, NoFaultEndsTheProgramWithoutAWord) {
+  std::string many = kLog;
+  // Over a megabyte of report rows: the report fails in the middle of the first source.
+  for (int i = 0; i < 30000; ++i) many += "<call:5>QX2AA <mode:3>PSK <eor>\r\n";
+  WriteBytes(dir_ / "a.adi", many);
+  WriteBytes(dir_ / "b.adi", kLog);
+  WriteBytes(dir_ / "c.adi", kLog);
+  {
+    SCOPED_TRACE("a report on a full disk");
+    const Result result =
+        Run(With(kConvert, {"-q", "--report", "/dev/full", "a.adi", "b.adi", "c.adi"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "qsomend: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(ReadBytes(dir_ / "b_new.adi"), kConverted);
+    EXPECT_EQ(ReadBytes(dir_ / "c_new.adi"), kConverted);
+    EXPECT_NE(ReadBytes(dir_ / "a_new.adi").find("<mode:5>PSK31"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("a summary to a full disk");
+    const Result result = RunRedirected(">/dev/full", With(kConvert, {"b.adi"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "qsomend: cannot write standard output: No space left on device\n");
+  }
+  {
+    SCOPED_TRACE("a conversion to a full disk by standard output");
+    const Result result = RunRedirected(">/dev/full", With(kConvert, {"-o", "-", "b.adi"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "qsomend: cannot write standard output: No space left on device\n");
+  }
+  {
+    SCOPED_TRACE("standard error closed: no message lands in the report");
+    const Result result =
+        RunRedirected("2>&-", With(kConvert, {"--report", "r.csv", "missing.adi", "b.adi"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(ReadBytes(dir_ / "r.csv"),
+              "source,line,call,qso_date,time_on,change,value\r\n"
+              "missing.adi,,,,,Source file not exists!,\r\n");
+  }
+  EXPECT_EQ(Others({"a.adi", "b.adi", "c.adi", "a_new.adi", "b_new.adi", "c_new.adi", "r.csv"}),
+            std::vector<std::string>{});
+}
+
+// Memory running out (a record larger than the memory there is) is a message naming the
+// source, and the next source is converted.
+TEST_F(CommandLine, MemoryRunningOutIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer's build reserves more address space than the limit allows";
+#endif
+  WriteBytes(dir_ / "b.adi", kLog);
+  const std::size_t size = 40u << 20;
+  WriteBytes(dir_ / "huge.adi", "<eoh>\r\n<call:5>QX2AA <app_x_memo:" + std::to_string(size) + ">" +
+                                    std::string(size, 'x') + " <eor>\r\n");
+  const Result result =
+      cli_.Run(With(kConvert, {"-q", "huge.adi", "b.adi"}), {{}, "ulimit -v 60000; ", {}});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "qsomend: huge.adi: cannot convert huge.adi: Cannot allocate memory\n");
+  EXPECT_EQ(ReadBytes(dir_ / "b_new.adi"), kConverted);
+  EXPECT_EQ(Others({"huge.adi", "b.adi", "b_new.adi"}), std::vector<std::string>{});
+}
+
+// Standard output that is a source would grow it while it is read: refused before anything.
+TEST_F(CommandLine, StandardOutputThatIsASourceIsRefused) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"s.adi"}, {"-q", "t.adi", "s.adi"}, {"-o", "o.adi", "-"}}) {
+    SCOPED_TRACE(arguments.front());
+    WriteBytes(dir_ / "s.adi", kLog);
+    WriteBytes(dir_ / "t.adi", kLog);
+    const Result result = RunRedirected(">>s.adi <s.adi", With(kConvert, arguments));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "qsomend: cannot write standard output: it is the same file as the "
+              "source " +
+                  std::string(arguments.back() == "-" ? "standard input" : "s.adi") + "\n");
+    EXPECT_EQ(ReadBytes(dir_ / "s.adi"), kLog);
+    EXPECT_EQ(Others({"s.adi", "t.adi"}), std::vector<std::string>{});
+  }
+}
+
+// A dry run checks what the real run checks, the output's folder included, and ends as it
+// would; only the writing is left out.
+TEST_F(CommandLine, ADryRunEndsAsTheRunWould) {
+  WriteBytes(dir_ / "s.adi", kLog);
+  WriteBytes(dir_ / "plain", "x");
+  fs::create_symlink("gone/x.adi", dir_ / "dangling.adi");
+  struct Row {
+    const char* name;
+    std::string output;
+    int status;
+    std::string err;
+  } rows[] = {
+      {"a folder that is gone", "gone/x.adi", 1,
+       "qsomend: cannot create gone/x.adi: No such file or directory\n"},
+      {"a folder that is a file", "plain/x.adi", 1,
+       "qsomend: cannot create plain/x.adi: Not a directory\n"},
+      {"a link that leads nowhere", "dangling.adi", 1,
+       "qsomend: cannot write dangling.adi: No such file or directory\n"},
+      {"the source itself", "s.adi", 2,
+       "qsomend: cannot write s.adi: it is the same file as the source s.adi\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const bool dry : {true, false}) {
+      SCOPED_TRACE(dry ? "dry run" : "real run");
+      std::vector<std::string> arguments = {"-q", "-o", row.output, "s.adi"};
+      if (dry) arguments.insert(arguments.begin(), "--dry-run");
+      const Result result = Run(With(kConvert, arguments));
+      EXPECT_EQ(result.status, row.status);
+      EXPECT_EQ(result.err, row.err);
+    }
+  }
+  EXPECT_EQ(Others({"s.adi", "plain", "dangling.adi"}), std::vector<std::string>{});
 }
 
 // Pipes, FIFOs and standard input are read once, as they come; "-" reads standard input and
@@ -384,6 +595,30 @@ TEST_F(CommandLine, MessagesNameTheFileAndEscapeControlBytes) {
     EXPECT_EQ(result.err, "qsomend: cannot create plain/out.adi: Not a directory\n");
   }
   {
+    SCOPED_TRACE("a single source is named in a message that names no file");
+    const Result result = Run(With(kConvert, {"missing.adi"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "qsomend: missing.adi: Source file not exists!\n");
+  }
+  {
+    SCOPED_TRACE("a UTF-16 log is refused as such, its header end no help");
+    std::string utf16 = "\xff\xfe";
+    for (const char c : kLog) utf16 += std::string{c, '\0'};
+    WriteBytes(dir_ / "u16.adi", utf16);
+    const Result result = Run(With(kConvert, {"u16.adi"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "qsomend: u16.adi: UTF-16 text is not supported: save the log as ASCII or UTF-8\n");
+    EXPECT_FALSE(fs::exists(dir_ / "u16_new.adi"));
+  }
+  {
+    SCOPED_TRACE("a C1 control character is escaped like a C0 one");
+    const Result result = Run(With(kConvert, {"c1\xc2\x9b"
+                                              "2J.adi"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "qsomend: c1\\xc2\\x9b2J.adi: Source file not exists!\n");
+  }
+  {
     SCOPED_TRACE("escape bytes in names");
     const Result result = Run(With(kConvert, {odd, "missing\x1b]0;x\x07.adi"}));
     EXPECT_EQ(result.status, 2);
@@ -394,7 +629,11 @@ TEST_F(CommandLine, MessagesNameTheFileAndEscapeControlBytes) {
   }
 }
 
-// Spawns a program with the three signals at their default action, whatever the test runner
+// Signals whose default action ends the program, as a user or the system may send them.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                  SIGPIPE, SIGXFSZ, SIGALRM, SIGUSR1};
+
+// Spawns a program with the signals that end it at their default action, whatever the test runner
 // set, so that what the program does with them is its own; or, as nohup starts it, with them
 // ignored.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
@@ -408,16 +647,15 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
   // An ignored signal stays ignored through exec.
   using Handler = void (*)(int);
-  Handler saved[3] = {};
-  const int stopping[3] = {SIGINT, SIGTERM, SIGHUP};
-  for (int i = 0; i < 3; ++i) {
+  constexpr std::size_t kCount = std::size(kEndingSignals);
+  Handler saved[kCount] = {};
+  for (std::size_t i = 0; i < kCount; ++i) {
     if (ignored) {
-      saved[i] = ::signal(stopping[i], SIG_IGN);
+      saved[i] = ::signal(kEndingSignals[i], SIG_IGN);
     } else {
-      sigaddset(&defaults, stopping[i]);
+      sigaddset(&defaults, kEndingSignals[i]);
     }
   }
   posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -438,7 +676,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  for (int i = 0; i < 3 && ignored; ++i) ::signal(stopping[i], saved[i]);
+  for (std::size_t i = 0; i < kCount && ignored; ++i) ::signal(kEndingSignals[i], saved[i]);
   return pid;
 }
 
@@ -448,6 +686,9 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
 // (nohup), the program keeps them ignored and completes the run.
 TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
   ::signal(SIGPIPE, SIG_IGN);  // a program that died early must fail the test, not end it
+  // SIGQUIT would leave a core file of the program where the test runs.
+  const struct rlimit noCore = {0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
   struct Way {
     const char* name;
     std::string program;
@@ -461,7 +702,7 @@ TEST_F(CommandLine, ARunEndedBySignalLeavesNoFile) {
   std::string records;
   while (records.size() < (1u << 20)) records += "<call:5>QX2AA <band:3>20M <eor>\r\n";
   for (const Way& way : ways) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : kEndingSignals) {
       for (const bool earlier : {false, true}) {
         SCOPED_TRACE(std::string(way.name) + ", " + ::strsignal(signal) +
                      (earlier ? ", an earlier output" : ""));

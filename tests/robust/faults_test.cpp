@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -264,6 +265,33 @@ TEST(Faults, CommandLineReportsTheFailureAndConvertsTheNextSource) {
   EXPECT_TRUE(files.Contents(kOutput) == kOldOutput) << "the old output was changed";
   EXPECT_EQ(files.FilePaths(),
             (std::vector<std::string>{kSource, kOutput, "/logs/small.adi", "/logs/small_new.adi"}));
+}
+
+// Memory running out in the middle of a run (a record larger than the memory there is) is a
+// failure like a file's: its message names the source, the output is abandoned, an earlier one
+// kept, and the command line goes on with the next source.
+TEST(Faults, MemoryRunningOutIsAFailureNamingTheSource) {
+  MemoryFileSystem files;
+  files.AddFile(kSource, BigLog());
+  files.AddFile(kOutput, kOldOutput);
+  files.AddFile("/logs/small.adi", "<eoh>\r\n<call:5>QX2AA <eor>\r\n");
+  files.SetReadChunk(64 << 10);
+  int reads = 0;
+  files.SetWatch([&](FileStep step, const std::string& path) {
+    if (step == FileStep::kRead && path == kSource && ++reads == 3) throw std::bad_alloc();
+  });
+  std::ostringstream out;
+  std::ostringstream err;
+  CommandLineEnvironment environment{out, err, false, files, {}};
+  const int status = RunCommandLine(
+      {"convert", "--no-operator-field", "-q", kSource, "/logs/small.adi"}, environment);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(),
+            "qsomend: " + kSource + ": cannot convert " + kSource + ": Cannot allocate memory\n");
+  EXPECT_TRUE(files.Contents(kOutput) == kOldOutput) << "the old output was changed";
+  EXPECT_EQ(files.FilePaths(),
+            (std::vector<std::string>{kSource, kOutput, "/logs/small.adi", "/logs/small_new.adi"}));
+  EXPECT_EQ(files.OpenOutputs(), 0);
 }
 
 }  // namespace

@@ -210,6 +210,47 @@ TEST_F(SettingsFileTest, NoFileOrAFolderLeavesTheInitialStateSilently) {
   EXPECT_EQ(s.DefaultOperatorIndex, -1);
 }
 
+// A settings file whose content cannot be known is a failure of its own (the command line
+// then stops rather than going on with settings unseen): a path that cannot be looked into,
+// and a file larger than any settings file, a device without end included.
+TEST_F(SettingsFileTest, AFileThatCannotBeKnownIsAFileFailure) {
+  fs::create_directory_symlink("loop", folder_ / "loop");
+  const std::string looped = (folder_ / "loop" / "qsomend.ini").string();
+  std::string large = "FALSE\r\nTRUE\r\n0\r\n";
+  while (large.size() <= kLargestSettingsFile) large += "QX1AB\r\n";
+  std::string largest = "FALSE\r\nTRUE\r\n0\r\n";
+  largest += std::string(kLargestSettingsFile - largest.size() - 2, 'A') + "\r\n";
+  struct Row {
+    const char* name;
+    std::string path;
+    std::string bytes;  // written to path_ first when not empty
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"a folder that cannot be looked into", looped, "",
+       "cannot open " + looped + ": Too many levels of symbolic links"},
+      {"over a mebibyte", path_, large, "cannot read " + path_ + ": File too large"},
+      {"a device without end", "/dev/zero", "", "cannot read /dev/zero: File too large"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!row.bytes.empty()) Write(row.bytes);
+    Settings s;
+    try {
+      LoadSettings(s, row.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const SettingsFileFailure& failure) {
+      EXPECT_EQ(failure.Message(), row.message);
+    }
+  }
+  // A mebibyte is still read.
+  Write(largest);
+  Settings s;
+  EXPECT_EQ(Load(s), "");
+  EXPECT_EQ(s.Operators.Size(), 1U);
+  EXPECT_FALSE(s.UseOperatorField);
+}
+
 TEST(SettingsFile, LoadFailureKeepsWhatWasReadSoFar) {
   const std::string path = "/home/op/.config/qsomend/qsomend.ini";
   {

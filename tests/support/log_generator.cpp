@@ -89,11 +89,15 @@ struct QslPiece {
   std::string call;
 };
 
-const std::vector<QslPiece> kQslPieces = {
-    {"via QX5MG", "via QX5MG", "QX5MG"},      {"QSL via QX5MG", "via QX5MG", "QX5MG"},
-    {"v.QX5MG", "v.QX5MG", "QX5MG"},          {"VIA QX5MG", "VIA QX5MG", "QX5MG"},
-    {"QSL V.qx5mg", "V.qx5mg", "qx5mg"},      {"via buro", "", ""},
-    {"via QX5MG/P", "via QX5MG/P", "QX5MG/P"}};
+const std::vector<QslPiece> kQslPieces = {{"via QX5MG", "via QX5MG", "QX5MG"},
+                                          {"QSL via QX5MG", "via QX5MG", "QX5MG"},
+                                          {"v.QX5MG", "v.QX5MG", "QX5MG"},
+                                          {"VIA QX5MG", "VIA QX5MG", "QX5MG"},
+                                          {"QSL V.qx5mg", "V.qx5mg", "qx5mg"},
+                                          {"via buro", "", ""},
+                                          {"via QX5MG/P", "via QX5MG/P", "QX5MG/P"},
+                                          {"v. QX5MG,", "v. QX5MG,", "QX5MG"},
+                                          {"QSL via  QX5MG.", "via  QX5MG.", "QX5MG"}};
 
 const std::vector<std::string> kOperatorPieces = {"QX9OP",       "op QX9OP", "QX7OP",
                                                   "QX7OP,QX9OP", "qx9op",    "QX9OP|QX7OP"};
@@ -275,6 +279,11 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
         modeIndex = pieces.size() - 1;
         const std::string lower = Lower(mode);
         modeMoves = lower == "psk" || lower == "psk3";
+        // A record that has a submode keeps its mode as it stands.
+        if (random.Chance(10)) {
+          pieces.push_back(MakeField(random, "submode", "PSK63"));
+          modeMoves = false;
+        }
       }
     }
 

@@ -246,6 +246,14 @@ std::unique_ptr<qsomend::OutputFile> MemoryFileSystem::CreateOutput(
   return std::make_unique<Output>(*this, path, options.mode & ~umask_ & 0777u, false);
 }
 
+void MemoryFileSystem::CheckOutput(const std::string& path) {
+  if (folders_.count(path) != 0) throw qsomend::FileError("write", path, EISDIR);
+  if (const auto found = files_.find(path); found != files_.end() && found->second.special) return;
+  const std::string folder = qsomend::FolderOf(path);
+  if (files_.count(folder) != 0) throw qsomend::FileError("create", path, ENOTDIR);
+  if (folders_.count(folder) == 0) throw qsomend::FileError("create", path, ENOENT);
+}
+
 void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   Step(FileStep::kRename, "rename", from);
   const auto found = files_.find(from);

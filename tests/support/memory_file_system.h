@@ -74,6 +74,7 @@ class MemoryFileSystem final : public qsomend::FileSystem {
   std::unique_ptr<qsomend::InputFile> OpenRead(const std::string& path) override;
   std::unique_ptr<qsomend::OutputFile> CreateOutput(const std::string& path,
                                                     const qsomend::OutputOptions& options) override;
+  void CheckOutput(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void MakeFolders(const std::string& path) override;
 
