@@ -5,12 +5,27 @@
 namespace qsomend {
 namespace {
 
+struct Row {
+  const char* comment;  // value; the stage's space follows
+  const char* left;     // CommentText afterwards
+  const char* field;    // appended field text, or empty
+};
+
+template <std::size_t N>
+void ExpectRows(const Row (&rows)[N]) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    Conversion conversion;
+    conversion.RecordText = Record(" <call:5>QX2AA <eor>");
+    conversion.CommentText = std::string(row.comment) + " ";
+    ExtractQslManager(conversion);
+    EXPECT_EQ(conversion.CommentText, row.left);
+    EXPECT_EQ(conversion.RecordText.Text(), " <call:5>QX2AA " + std::string(row.field) + "<eor>");
+  }
+}
+
 TEST(QslManager, WorkedExamples) {
-  struct Row {
-    const char* comment;  // value; the stage's space follows
-    const char* left;     // CommentText afterwards
-    const char* field;    // appended field text, or empty
-  } rows[] = {
+  const Row rows[] = {
       {"QSL via QW1BC", " ", "<qsl_via:5>QW1BC "},
       {"v.QE5XYZ tnx", " tnx ", "<qsl_via:6>QE5XYZ "},
       {"QSL V.qk1abc", " ", "<qsl_via:6>qk1abc "},
@@ -34,26 +49,14 @@ TEST(QslManager, WorkedExamples) {
       {"eQSL tnx via QW1BC", "eQSL tnx  ", "<qsl_via:5>QW1BC "},
       {"eQSL QSL via QW1BC", "eQSL  ", "<qsl_via:5>QW1BC "},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.comment);
-    Conversion conversion;
-    conversion.RecordText = Record(" <call:5>QX2AA <eor>");
-    conversion.CommentText = std::string(row.comment) + " ";
-    ExtractQslManager(conversion);
-    EXPECT_EQ(conversion.CommentText, row.left);
-    EXPECT_EQ(conversion.RecordText.Text(), " <call:5>QX2AA " + std::string(row.field) + "<eor>");
-  }
+  ExpectRows(rows);
 }
 
 // The call is letters, digits and "/", after any spaces that follow the marker; one "," "." or
 // ";" right after it is cut with it, and the length and letter-and-digit checks apply to the
 // call so cut.
 TEST(QslManager, TheCallEndsAtTheFirstByteThatIsNoCallCharacter) {
-  struct Row {
-    const char* comment;  // value; the stage's space follows
-    const char* left;     // CommentText afterwards
-    const char* field;    // appended field text, or empty
-  } rows[] = {
+  const Row rows[] = {
       {"via QW1BC.", " ", "<qsl_via:5>QW1BC "},
       {"via QW1BC; tnx", " tnx ", "<qsl_via:5>QW1BC "},
       {"via QW1BC,, direct", ", direct ", "<qsl_via:5>QW1BC "},
@@ -69,15 +72,7 @@ TEST(QslManager, TheCallEndsAtTheFirstByteThatIsNoCallCharacter) {
       {"v.  ", "v.   ", ""},
       {"v.", "v. ", ""},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.comment);
-    Conversion conversion;
-    conversion.RecordText = Record(" <call:5>QX2AA <eor>");
-    conversion.CommentText = std::string(row.comment) + " ";
-    ExtractQslManager(conversion);
-    EXPECT_EQ(conversion.CommentText, row.left);
-    EXPECT_EQ(conversion.RecordText.Text(), " <call:5>QX2AA " + std::string(row.field) + "<eor>");
-  }
+  ExpectRows(rows);
 }
 
 TEST(QslManager, EmptyCommentAndExistingFieldsAreNotLookedAt) {
