@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "ui/dialogs.h"
-#include "ui/tform1.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -35,15 +35,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("QSOMEND"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/qsomend/qsomend.svg")));
   ScriptedDialogs dialogs;
-  qsomend::TForm1 form({dialogs, argv[2], qsomend::RealFileSystem(), [] {}});
-  form.Button1Click();
-  form.show();
-  form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(1);
+  qsomend::MainWindow window({dialogs, argv[2], qsomend::RealFileSystem(), [] {}});
+  window.Browse();
+  window.show();
+  window.findChild<QListWidget*>(QStringLiteral("operatorList"))->setCurrentRow(1);
 
   const QString output = QString::fromLocal8Bit(argv[1]);
   int status = 1;
   QTimer::singleShot(500, [&] {
-    const QPixmap shot = form.screen()->grabWindow(form.winId());
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
     status = shot.save(output) ? 0 : 1;
     QApplication::quit();
   });
