@@ -14,6 +14,7 @@
 #include "engine/run.h"
 #include "engine/text.h"
 #include "settings/operator_list.h"
+#include "settings/settings.h"
 
 namespace qsomend {
 namespace {
@@ -46,17 +47,11 @@ std::vector<std::string> InListOrder(const std::vector<std::string>& calls) {
 
 // A call as the window's Add makes it: without spaces at its ends, upper-cased (a to z only).
 // Calls are matched case-sensitively, so "qx7op" would never meet the "QX7OP" of a comment.
-std::string AsAdded(std::string_view call) {
-  const auto first = call.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return UpperCase(call.substr(first, call.find_last_not_of(' ') - first + 1));
-}
-
 void AddOperators(std::string_view list, std::vector<std::string>& calls) {
   std::size_t start = 0;
   for (;;) {
     const auto comma = list.find(',', start);
-    std::string call = AsAdded(list.substr(start, comma - start));
+    std::string call = CallAsAdded(list.substr(start, comma - start));
     if (!call.empty()) calls.push_back(std::move(call));
     if (comma == std::string_view::npos) return;
     start = comma + 1;
@@ -92,7 +87,7 @@ Options Parse(const std::vector<std::string>& arguments) {
       AddOperators(value(name), options.operators);
       options.operatorsGiven = true;
     } else if (name == "--default-operator") {
-      options.defaultOperator = AsAdded(value(name));  // empty: none
+      options.defaultOperator = CallAsAdded(value(name));  // empty: none
     } else if (argument == "--no-operator-field") {
       options.noOperatorField = true;
     } else if (argument == "--no-default-operator") {

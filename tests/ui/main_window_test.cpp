@@ -103,6 +103,7 @@ class TestMainWindow : public QObject {
   void addAsksForACall_data();
   void addAsksForACall();
   void addKeepsTheDefaultIndex();
+  void addedCallIsMatchedWrittenAndSavedWithoutItsSpaces();
   void deleteKeepsTheDefaultInStep_data();
   void deleteKeepsTheDefaultInStep();
   void useAsDefaultTakesTheSelectedEntry();
@@ -419,7 +420,8 @@ void TestMainWindow::addAsksForACall_data() {
   QTest::newRow("upper-cased") << QStringList{"qx2ab/p"} << QStringList{"QX2AB/P"} << 0;
   QTest::newRow("cancel or empty adds nothing") << QStringList{""} << QStringList{} << -1;
   QTest::newRow("one space adds nothing") << QStringList{" "} << QStringList{} << -1;
-  QTest::newRow("two spaces are an entry") << QStringList{"  "} << QStringList{"  "} << 0;
+  QTest::newRow("spaces only add nothing") << QStringList{"   "} << QStringList{} << -1;
+  QTest::newRow("spaces at the ends go") << QStringList{" qx7op "} << QStringList{"QX7OP"} << 0;
   QTest::newRow("sorted, duplicates kept")
       << QStringList{"QX9OP", "qx7op", "QX9OP"} << QStringList{"QX7OP", "QX9OP", "QX9OP"} << 2;
 }
@@ -454,6 +456,28 @@ void TestMainWindow::addKeepsTheDefaultIndex() {
   QCOMPARE(window_->CurrentSettings().DefaultOperatorIndex, 2);
   window_->close();
   QCOMPARE(ReadFile(SettingsPath()), QByteArray("TRUE\r\nTRUE\r\n2\r\nA\r\nB\r\nC\r\n"));
+}
+
+void TestMainWindow::addedCallIsMatchedWrittenAndSavedWithoutItsSpaces() {
+  SetList({" qx9op ", "  qx7op"});
+  QCOMPARE(Entries(Find<QListWidget>("operatorList")), (QStringList{"QX7OP", "QX9OP"}));
+  Select(0);
+  Click("useAsDefaultButton");
+  const QString source = Path("log.adi");
+  WriteFile(source,
+            "<eoh>\r\n<call:5>QX4AB <comment:8>op QX9OP <eor>\r\n"
+            "<call:5>QX2AA <comment:3>tnx <eor>\r\n");
+  dialogs_->openAnswers.push_back(source);
+  Click("browseButton");
+  Click("goButton");
+  QCOMPARE(dialogs_->messages.size(), 1u);
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("End of Conversion!"));
+  const QByteArray output = ReadFile(Path("log_new.adi"));
+  QVERIFY(output.contains("<call:5>QX4AB \r\n   <operator:5>QX9OP \r\n   <comment:2>op "));
+  QVERIFY(output.contains("<call:5>QX2AA \r\n   <operator:5>QX7OP \r\n   <comment:3>tnx "));
+  QVERIFY(!output.contains("<operator:7>"));
+  QVERIFY(window_->close());
+  QCOMPARE(ReadFile(SettingsPath()), QByteArray("TRUE\r\nTRUE\r\n0\r\nQX7OP\r\nQX9OP\r\n"));
 }
 
 void TestMainWindow::deleteKeepsTheDefaultInStep_data() {
