@@ -310,7 +310,11 @@ void MainWindow::PlaceControls() {
           {at, QSize(ScaledBy(place.width(), fitFactor_), ScaledBy(place.height(), fitFactor_))});
     }
   }
-  resize(ScaledBy(kWindowPlace.width(), fitFactor_), ScaledBy(kWindowPlace.height(), fitFactor_));
+  const QSize designed(ScaledBy(kWindowPlace.width(), fitFactor_),
+                       ScaledBy(kWindowPlace.height(), fitFactor_));
+  resize(designed);
+  // Controls keep their places: a smaller window would cut Go!, Info and Exit off.
+  setMinimumSize(designed);
   PlaceProgressBar();
 }
 

@@ -95,6 +95,7 @@ class TestMainWindow : public QObject {
   void startsInItsInitialState();
   void controlsHaveTheirCaptionsPlacesAndTabOrder();
   void progressBarStaysAlongTheBottom();
+  void windowCannotShrinkBelowItsDesignedSize();
   void applicationIconIsBuiltIn();
 
   void loadsSettingsAtCreation_data();
@@ -351,6 +352,23 @@ void TestMainWindow::progressBarStaysAlongTheBottom() {
   QCOMPARE(bar->x(), 0);
   QCOMPARE(bar->width(), 700);
   QCOMPARE(go->geometry(), goBefore);
+}
+
+void TestMainWindow::windowCannotShrinkBelowItsDesignedSize() {
+  const QSize designed = window_->size();
+  QCOMPARE(window_->minimumSize(), designed);
+  window_->show();
+  window_->resize(120, 80);
+  QCOMPARE(window_->size(), designed);
+  // Every control still shows whole, the progress bar included.
+  for (const char* name : {"sourceEdit", "browseButton", "goButton", "infoButton", "exitButton",
+                           "operatorPanel", "progressBar"}) {
+    const QRect place = Find<QWidget>(name)->geometry();
+    QVERIFY2(window_->rect().contains(place), name);
+  }
+  // Growing still works.
+  window_->resize(designed + QSize(40, 30));
+  QCOMPARE(window_->size(), designed + QSize(40, 30));
 }
 
 void TestMainWindow::applicationIconIsBuiltIn() {
