@@ -6,10 +6,18 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
+
+#include "ui/texts.h"
 
 using namespace qsomend;
 
@@ -55,6 +63,48 @@ class TestQtDialogs : public QObject {
     QCOMPARE(details, QStringLiteral("Records written: 3"));
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(format, Qt::PlainText);
+  }
+
+  // The closing box's details show a path of 60 characters on one line and every count
+  // without scrolling.
+  void detailsFitAPathOf60CharactersAndTheCounts() {
+    RunResult result;
+    result.outputPath = "/home/operator/logs/dx4win/2004/contest-cq-ww-ssb-04_new.adi";
+    QCOMPARE(result.outputPath.size(), 60u);
+    result.counts.records = 1'177'665;
+    result.counts.frequency = 1'000'000;
+    result.counts.unusableLengths = 7;
+    result.counts.unusablePlaces = {"line 1234567: comment length '5:S'", "line 2: mode length 'x'",
+                                    "line 3: notes length '-2'", "line 4: band length ''",
+                                    "line 5: comment length '-5'"};
+    const QString details = ConversionDetails(result);
+    int lines = 0, unwrapped = 0, verticalScroll = -1, horizontalScroll = -1;
+    bool inside = false;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+      }
+      QCoreApplication::processEvents();
+      auto* edit = box->findChild<QTextEdit*>();
+      QTextDocument* document = edit->document();
+      for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        ++lines;
+        if (block.layout()->lineCount() == 1) ++unwrapped;
+      }
+      verticalScroll = edit->verticalScrollBar()->maximum();
+      horizontalScroll = edit->horizontalScrollBar()->maximum();
+      inside = edit->isVisible() &&
+               box->rect().contains(QRect(edit->mapTo(box, QPoint(0, 0)), edit->size()));
+      box->accept();
+    });
+    QtDialogs().ShowMessage(nullptr, {QStringLiteral("Komunikat"), MessageIcon::Information,
+                                      QStringLiteral("End of Conversion!"), details});
+    QCOMPARE(lines, 11);
+    // All but the list of fields left as they stood, which may wrap.
+    QVERIFY2(unwrapped >= 10, qPrintable(QString::number(unwrapped)));
+    QCOMPARE(verticalScroll, 0);
+    QCOMPARE(horizontalScroll, 0);
+    QVERIFY(inside);
   }
 
   void messageIconsMapToQt_data() {
