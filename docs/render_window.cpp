@@ -15,12 +15,16 @@ namespace {
 // Picks a fixed log for Browse; shows nothing else.
 class ScriptedDialogs final : public qsomend::Dialogs {
  public:
-  void ShowMessage(QWidget*, const qsomend::Message& message) override {
+  bool ShowMessage(QWidget*, const qsomend::Message& message) override {
     std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
+    return false;
   }
   QString InputBox(QWidget*, const qsomend::InputRequest&) override { return {}; }
   std::optional<QString> OpenFile(QWidget*, const qsomend::OpenFileRequest&) override {
     return QStringLiteral("/home/op/logs/dx4win-2004.adi");
+  }
+  std::optional<QString> SaveFile(QWidget*, const qsomend::SaveFileRequest&) override {
+    return std::nullopt;
   }
 };
 

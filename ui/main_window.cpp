@@ -22,6 +22,7 @@
 #include "engine/run.h"
 #include "settings/settings_file.h"
 #include "ui/progress_bar_sink.h"
+#include "ui/review_window.h"
 #include "ui/texts.h"
 
 namespace qsomend {
@@ -246,9 +247,9 @@ bool MainWindow::SaveSettingsNow() {
   });
 }
 
-void MainWindow::Show(MessageIcon icon, const char* caption, const QString& text,
-                      const QString& details) {
-  env_.dialogs.ShowMessage(this, {QString::fromUtf8(caption), icon, text, details});
+bool MainWindow::Show(MessageIcon icon, const char* caption, const QString& text,
+                      const QString& details, const QString& action) {
+  return env_.dialogs.ShowMessage(this, {QString::fromUtf8(caption), icon, text, details, action});
 }
 
 void MainWindow::SaveBeforeClose(bool& canClose) {
@@ -403,21 +404,43 @@ void MainWindow::SaveAndExit() {
 void MainWindow::Convert() {
   if (running_) return;
   running_ = true;
+  delete review_;
+  changes_.reset();
   Guard([this] {
+    auto changes = std::make_shared<ChangeRows>();
+    RunRequest request{sourcePath_, {}};
+    request.changes = changes.get();
     RunResult result;
     {
       ProgressBarSink progress(progressBar_);
-      result = RunConversion(conversion_, RunRequest{sourcePath_, {}},
-                             ToOperatorSettings(settings_), progress, env_.files);
+      result =
+          RunConversion(conversion_, request, ToOperatorSettings(settings_), progress, env_.files);
     }
     if (!result.refusal.empty()) {
       Show(MessageIcon::Error, "Error", ToQString(EscapeControlBytes(result.refusal)));
       return;
     }
-    Show(MessageIcon::Information, "Komunikat", QString::fromLatin1(kEndOfConversionMessage),
-         ConversionDetails(result));
+    changes_ = std::move(changes);
+    changedSource_ = sourcePath_;
+    changedOutput_ = result.outputPath;
+    if (Show(MessageIcon::Information, "Komunikat", QString::fromLatin1(kEndOfConversionMessage),
+             ConversionDetails(result), QString::fromLatin1(kReviewChangesButton))) {
+      ReviewChanges();
+    }
   });
   running_ = false;
+}
+
+void MainWindow::ReviewChanges() {
+  if (changes_ == nullptr) return;
+  if (review_ == nullptr) {
+    review_ = new ReviewWindow(env_.dialogs, env_.files, {changes_, changedSource_, changedOutput_},
+                               this);
+    review_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  review_->show();
+  review_->raise();
+  review_->activateWindow();
 }
 
 void MainWindow::DeleteOperator() {

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/change_rows.h"
 #include "engine/conversion.h"
 #include "engine/file_system.h"
 #include "settings/settings.h"
@@ -50,6 +53,8 @@ class MainWindow : public QWidget {
   void AddOperator();
   void ShowDefaultOperatorHint();
   void ApplyUseOperatorField();
+  // The last successful run's changes, in a window of their own.
+  void ReviewChanges();
   // Files dropped onto the window: one becomes the source, as Browse would pick it.
   void TakeDroppedFiles(const QList<QUrl>& urls);
 
@@ -77,8 +82,9 @@ class MainWindow : public QWidget {
   void ReportError(const std::string& text);
   // Saves through the error report; false when it failed.
   bool SaveSettingsNow();
-  void Show(MessageIcon icon, const char* caption, const QString& text,
-            const QString& details = {});
+  // True when the message's action button closed it.
+  bool Show(MessageIcon icon, const char* caption, const QString& text, const QString& details = {},
+            const QString& action = {});
 
   Environment env_;
 
@@ -108,6 +114,12 @@ class MainWindow : public QWidget {
   // Lives as long as the window: BandText carries over from one run to the next.
   Conversion conversion_;
   bool running_ = false;
+  // The last successful run's change rows; a new run replaces them and closes their review,
+  // whose output it replaces.
+  std::shared_ptr<const ChangeRows> changes_;
+  std::string changedSource_;
+  std::string changedOutput_;
+  QPointer<QWidget> review_;
   double fitFactor_ = 1.0;  // how much the designed places grew to fit the captions
 };
 

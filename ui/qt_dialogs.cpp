@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
@@ -60,15 +61,22 @@ void FitDetails(QMessageBox& box, QTextEdit& details) {
 
 }  // namespace
 
-void QtDialogs::ShowMessage(QWidget* parent, const Message& message) {
+bool QtDialogs::ShowMessage(QWidget* parent, const Message& message) {
   QMessageBox box(ToQt(message.icon), message.caption, message.text, QMessageBox::Ok, parent);
   // Message texts are plain; a call sign with "<" must not turn into markup.
   box.setTextFormat(Qt::PlainText);
+  QPushButton* action = nullptr;
+  if (!message.action.isEmpty()) {
+    action = box.addButton(message.action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+  }
   if (!message.details.isEmpty()) {
     box.setDetailedText(message.details);
     if (auto* details = box.findChild<QTextEdit*>()) FitDetails(box, *details);
   }
   box.exec();
+  return action != nullptr && box.clickedButton() == action;
 }
 
 QString QtDialogs::InputBox(QWidget* parent, const InputRequest& request) {
@@ -94,6 +102,20 @@ std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const OpenFileReques
   if (request.filterIndex >= 0 && request.filterIndex < request.filters.size()) {
     dialog.selectNameFilter(request.filters.at(request.filterIndex));
   }
+  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList picked = dialog.selectedFiles();
+  if (picked.isEmpty()) return std::nullopt;
+  return picked.front();
+}
+
+std::optional<QString> QtDialogs::SaveFile(QWidget* parent, const SaveFileRequest& request) {
+  QFileDialog dialog(parent, request.caption);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(request.filters);
+  dialog.setDefaultSuffix(request.suffix);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList picked = dialog.selectedFiles();

@@ -37,7 +37,10 @@ namespace {
 // Hands out queued answers and records every dialog it was asked to show.
 class FakeDialogs final : public Dialogs {
  public:
-  void ShowMessage(QWidget*, const Message& message) override { messages.push_back(message); }
+  bool ShowMessage(QWidget*, const Message& message) override {
+    messages.push_back(message);
+    return !message.action.isEmpty() && takeAction;
+  }
   QString InputBox(QWidget*, const InputRequest& request) override {
     inputs.push_back(request);
     if (inputAnswers.empty()) return request.initialText;
@@ -56,7 +59,15 @@ class FakeDialogs final : public Dialogs {
     return answer;
   }
 
+  std::optional<QString> SaveFile(QWidget*, const SaveFileRequest& request) override {
+    saves.push_back(request);
+    return saveAnswer;
+  }
+
   std::vector<Message> messages;
+  bool takeAction = false;  // the answer to a message with an action button
+  std::vector<SaveFileRequest> saves;
+  std::optional<QString> saveAnswer;
   std::vector<InputRequest> inputs;
   std::deque<QString> inputAnswers;
   std::vector<OpenFileRequest> opens;
