@@ -133,20 +133,31 @@ bool ChangeFilterModel::lessThan(const QModelIndex& left, const QModelIndex& rig
   const ChangeRows::Row& b = rows_.Rows()[static_cast<std::size_t>(right.row())];
   const ChangeRows::Record& ra = rows_.RecordOf(a);
   const ChangeRows::Record& rb = rows_.RecordOf(b);
+  int order = 0;  // <0, 0, >0
   switch (left.column()) {
     case ChangeTableModel::kLine:
-      return ra.firstLine < rb.firstLine;
+      order = ra.firstLine < rb.firstLine ? -1 : (ra.firstLine > rb.firstLine ? 1 : 0);
+      break;
     case ChangeTableModel::kCall:
-      return ra.call < rb.call;
+      order = ra.call.compare(rb.call);
+      break;
     case ChangeTableModel::kQsoDate:
-      return ra.qsoDate < rb.qsoDate;
+      order = ra.qsoDate.compare(rb.qsoDate);
+      break;
     case ChangeTableModel::kTimeOn:
-      return ra.timeOn < rb.timeOn;
+      order = ra.timeOn.compare(rb.timeOn);
+      break;
     case ChangeTableModel::kChange:
-      return ChangeText(a.what) < ChangeText(b.what);
+      order = ChangeText(a.what).compare(ChangeText(b.what));
+      break;
     default:
-      return a.value < b.value;
+      order = a.value.compare(b.value);
+      break;
   }
+  if (order != 0) return order < 0;
+  // Equal rows stay in the report's order whichever way the column sorts: Qt sorts a
+  // descending column by this order turned round.
+  return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
 }
 
 ReviewWindow::ReviewWindow(Dialogs& dialogs, FileSystem& files, Run run, QWidget* parent)

@@ -3,18 +3,23 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -28,6 +33,7 @@
 #include "tests/support/memory_file_system.h"
 #include "ui/dialogs.h"
 #include "ui/progress_bar_sink.h"
+#include "ui/review_window.h"
 #include "ui/texts.h"
 
 using namespace qsomend;
@@ -143,6 +149,14 @@ class TestMainWindow : public QObject {
   void goRefusesWithTheFirstFailedCheck_data();
   void goRefusesWithTheFirstFailedCheck();
   void goConvertsAndReportsTheCounts();
+  void reviewShowsTheReportsRows();
+  void reviewFiltersByKindAndByText_data();
+  void reviewFiltersByKindAndByText();
+  void reviewSortsByAnyColumn();
+  void reviewShowsTheRecordBeforeAndAfter();
+  void reviewCopiesAndSavesTheRowsShown();
+  void reviewNeverSavesOverTheLog();
+  void reviewOpensOnlyWhenAskedAndANewRunClosesIt();
   void goReportsAFailedRunAndStaysUsable();
   void goRefusesAnOutputThatIsTheSourceOrAFolder();
   void goNamesFieldsLeftAsTheyStood();
@@ -164,6 +178,9 @@ class TestMainWindow : public QObject {
     return control;
   }
   void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+  static void Click(QWidget* window, const char* button) {
+    QTest::mouseClick(window->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+  }
   void SetList(const QStringList& calls);
   void Select(int row) { Find<QListWidget>("operatorList")->setCurrentRow(row); }
   // Files live in memory, in the user's folder; the window reaches them only through files_.
@@ -182,6 +199,10 @@ class TestMainWindow : public QObject {
   // A drag entering over `over`: true when the window takes it, with the action it chose.
   bool DragEnter(QWidget* over, const QMimeData& data, Qt::DropActions possible,
                  Qt::DropAction* action = nullptr);
+  // Converts the README's sample record and one that gets the default operator, and presses
+  // "Review changes..." in the closing box.
+  ReviewWindow* ReviewSample();
+  static QStringList Column(const QTableView* table, int column);
   // Drags files in over the source box and drops them, as a file manager would; the window
   // handles a drop once it is over.
   void DropFiles(const QStringList& paths);
@@ -961,6 +982,7 @@ void TestMainWindow::goConvertsAndReportsTheCounts() {
   QCOMPARE(done.caption, QStringLiteral("Komunikat"));
   QCOMPARE(done.icon, MessageIcon::Information);
   QCOMPARE(done.text, QStringLiteral("End of Conversion!"));
+  QCOMPARE(done.action, QStringLiteral("Review changes..."));
   QCOMPARE(done.details,
            QStringLiteral("Output file: ") + Path("log_new.adi") +
                QStringLiteral("\n"
@@ -982,6 +1004,274 @@ void TestMainWindow::goConvertsAndReportsTheCounts() {
                           "   <qsl_via:5>QX5MG <operator:5>QX9OP <comment:2>op \r\n"
                           "   <name:3>Jan <qth:8>Riverton <mode:5>PSK31 <eor>\r\n"));
   QVERIFY(!Find<QProgressBar>("progressBar")->isVisibleTo(window_.get()));
+}
+
+ReviewWindow* TestMainWindow::ReviewSample() {
+  SetList({"QX9OP", "QX7OP"});
+  Select(0);
+  Click("useAsDefaultButton");
+  WriteFile(Path("log.adi"),
+            "ADIF export\r\n<EOH>\r\n"
+            "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 <band:3>20M\r\n"
+            "<mode:3>PSK <rst_sent:3>599 <rst_rcvd:3>599 <notes:13>Jan, Riverton\r\n"
+            "<comment:32>14 070kHz QSL via QX5MG op QX9OP\r\n"
+            "<eor>\r\n"
+            "<call:5>QX2AA <qso_date:8>20040316 <time_on:4>0900 <mode:3>SSB <eor>\r\n");
+  dialogs_->openAnswers.push_back(Path("log.adi"));
+  Click("browseButton");
+  dialogs_->takeAction = true;
+  Click("goButton");
+  auto* review = window_->findChild<ReviewWindow*>(QStringLiteral("reviewWindow"));
+  // Laid out as a user sees it, so that clicks land where they should; nullptr when none opened.
+  if (review != nullptr && !QTest::qWaitForWindowExposed(review)) return nullptr;
+  return review;
+}
+
+QStringList TestMainWindow::Column(const QTableView* table, int column) {
+  QStringList texts;
+  const QAbstractItemModel* model = table->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    texts << model->index(row, column).data().toString();
+  }
+  return texts;
+}
+
+// The rows are the change report's rows, as `--report` writes them for this source.
+void TestMainWindow::reviewShowsTheReportsRows() {
+  ReviewWindow* review = ReviewSample();
+  QVERIFY(review != nullptr);
+  QVERIFY(review->isVisible());
+  auto* table = review->findChild<QTableView*>(QStringLiteral("changeTable"));
+  QCOMPARE(table->model()->rowCount(), 8);
+  QCOMPARE(review->findChild<QLabel*>(QStringLiteral("countLabel"))->text(),
+           QStringLiteral("8 of 8 changes shown"));
+  QStringList headers;
+  for (int c = 0; c < table->model()->columnCount(); ++c) {
+    headers << table->model()->headerData(c, Qt::Horizontal).toString();
+  }
+  QCOMPARE(headers, (QStringList{"Line", "CALL", "QSO_DATE", "TIME_ON", "Change", "Value"}));
+  QCOMPARE(Column(table, ChangeTableModel::kCall),
+           (QStringList{"QX4AB", "QX4AB", "QX4AB", "QX4AB", "QX4AB", "QX4AB", "QX4AB", "QX2AA"}));
+
+  table->selectAll();
+  review->CopySelectedRows();
+  const QString source = Path("log.adi");
+  QCOMPARE(QApplication::clipboard()->text(),
+           source + ",3,QX4AB,20040315,1830,added FREQ,14.070\r\n" + source +
+               ",3,QX4AB,20040315,1830,added QSL_VIA,QX5MG\r\n" + source +
+               ",3,QX4AB,20040315,1830,added OPERATOR (from comment),QX9OP\r\n" + source +
+               ",3,QX4AB,20040315,1830,rewrote COMMENT,op\r\n" + source +
+               ",3,QX4AB,20040315,1830,added NAME (from notes),Jan\r\n" + source +
+               ",3,QX4AB,20040315,1830,added QTH (from notes),Riverton\r\n" + source +
+               ",3,QX4AB,20040315,1830,changed MODE,PSK -> PSK31\r\n" + source +
+               ",7,QX2AA,20040316,0900,added OPERATOR (default),QX7OP\r\n");
+}
+
+void TestMainWindow::reviewFiltersByKindAndByText_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("values");
+  QTest::newRow("all") << "All changes"
+                       << "" << QStringList{"14.070", "QX5MG",    "QX9OP",        "op",
+                                            "Jan",    "Riverton", "PSK -> PSK31", "QX7OP"};
+  QTest::newRow("frequency") << "Frequency"
+                             << "" << QStringList{"14.070"};
+  QTest::newRow("operator") << "Operator"
+                            << "" << QStringList{"QX9OP", "QX7OP"};
+  QTest::newRow("name and QTH") << "Name and QTH"
+                                << "" << QStringList{"Jan", "Riverton"};
+  QTest::newRow("mode") << "Mode"
+                        << "" << QStringList{"PSK -> PSK31"};
+  QTest::newRow("comment") << "Comment"
+                           << "" << QStringList{"op"};
+  QTest::newRow("left as it stood") << "Left as it stood"
+                                    << "" << QStringList{};
+  QTest::newRow("text in a value, any case") << "All changes"
+                                             << "rIVER" << QStringList{"Riverton"};
+  QTest::newRow("text in the call") << "All changes"
+                                    << "qx2aa" << QStringList{"QX7OP"};
+  QTest::newRow("text in the change") << "All changes"
+                                      << "default" << QStringList{"QX7OP"};
+  QTest::newRow("text in the date") << "All changes"
+                                    << "0316" << QStringList{"QX7OP"};
+  QTest::newRow("kind and text") << "Operator"
+                                 << "qx9" << QStringList{"QX9OP"};
+  QTest::newRow("nothing holds it") << "All changes"
+                                    << "zz" << QStringList{};
+}
+
+void TestMainWindow::reviewFiltersByKindAndByText() {
+  QFETCH(QString, kind);
+  QFETCH(QString, text);
+  QFETCH(QStringList, values);
+  ReviewWindow* review = ReviewSample();
+  QVERIFY(review != nullptr);
+  auto* kinds = review->findChild<QComboBox*>(QStringLiteral("kindFilter"));
+  QVERIFY(kinds->findText(kind) >= 0);
+  kinds->setCurrentIndex(kinds->findText(kind));
+  QTest::keyClicks(review->findChild<QLineEdit*>(QStringLiteral("textFilter")), text);
+  auto* table = review->findChild<QTableView*>(QStringLiteral("changeTable"));
+  QCOMPARE(Column(table, ChangeTableModel::kValue), values);
+  QCOMPARE(review->findChild<QLabel*>(QStringLiteral("countLabel"))->text(),
+           QStringLiteral("%1 of 8 changes shown").arg(values.size()));
+}
+
+void TestMainWindow::reviewSortsByAnyColumn() {
+  ReviewWindow* review = ReviewSample();
+  QVERIFY(review != nullptr);
+  auto* table = review->findChild<QTableView*>(QStringLiteral("changeTable"));
+  // A click on the Value header: byte order, capitals first.
+  QHeaderView* header = table->horizontalHeader();
+  const int x = header->sectionViewportPosition(ChangeTableModel::kValue) + 5;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  QCOMPARE(header->sortIndicatorSection(), static_cast<int>(ChangeTableModel::kValue));
+  QStringList sorted = {"14.070", "QX5MG",    "QX9OP",        "op",
+                        "Jan",    "Riverton", "PSK -> PSK31", "QX7OP"};
+  sorted.sort(Qt::CaseSensitive);
+  QCOMPARE(Column(table, ChangeTableModel::kValue), sorted);
+  // Lines as numbers, last first; equal lines keep the report's order.
+  table->sortByColumn(ChangeTableModel::kLine, Qt::DescendingOrder);
+  QCOMPARE(Column(table, ChangeTableModel::kLine).first(), QStringLiteral("7"));
+  table->sortByColumn(ChangeTableModel::kCall, Qt::AscendingOrder);
+  QCOMPARE(Column(table, ChangeTableModel::kCall).first(), QStringLiteral("QX2AA"));
+  QCOMPARE(Column(table, ChangeTableModel::kValue).mid(1, 3),
+           (QStringList{"14.070", "QX5MG", "QX9OP"}));
+  // Sorting and filtering together.
+  QTest::keyClicks(review->findChild<QLineEdit*>(QStringLiteral("textFilter")), "qx");
+  QCOMPARE(
+      Column(table, ChangeTableModel::kValue),
+      (QStringList{"QX7OP", "14.070", "QX5MG", "QX9OP", "op", "Jan", "Riverton", "PSK -> PSK31"}));
+}
+
+void TestMainWindow::reviewShowsTheRecordBeforeAndAfter() {
+  ReviewWindow* review = ReviewSample();
+  QVERIFY(review != nullptr);
+  auto* table = review->findChild<QTableView*>(QStringLiteral("changeTable"));
+  const auto before = [review] {
+    return review->findChild<QPlainTextEdit*>(QStringLiteral("sourceText"))->toPlainText();
+  };
+  const auto after = [review] {
+    return review->findChild<QPlainTextEdit*>(QStringLiteral("writtenText"))->toPlainText();
+  };
+  const auto caption = [review] {
+    return review->findChild<QLabel*>(QStringLiteral("sourceCaption"))->text();
+  };
+  QCOMPARE(before(), QString());
+
+  // By a click on the last row, then by the keyboard up to the first record.
+  const QRect last = table->visualRect(table->model()->index(7, ChangeTableModel::kCall));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, last.center());
+  QCOMPARE(caption(), QStringLiteral("Source, line 7"));
+  QCOMPARE(before(),
+           QStringLiteral("<call:5>QX2AA <qso_date:8>20040316 <time_on:4>0900 <mode:3>SSB <eor>"));
+  QCOMPARE(after(), QStringLiteral("<call:5>QX2AA <qso_date:8>20040316 \n"
+                                   "   <time_on:4>0900 <mode:3>SSB \n"
+                                   "   <operator:5>QX7OP \n"
+                                   "   <eor>"));
+  QTest::keyClick(table, Qt::Key_Up);
+  QCOMPARE(caption(), QStringLiteral("Source, lines 3 to 6"));
+  QCOMPARE(before(),
+           QStringLiteral("<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 <band:3>20M\n"
+                          "<mode:3>PSK <rst_sent:3>599 <rst_rcvd:3>599 <notes:13>Jan, Riverton\n"
+                          "<comment:32>14 070kHz QSL via QX5MG op QX9OP\n"
+                          "<eor>"));
+  QCOMPARE(after(),
+           QStringLiteral("<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 \n"
+                          "   <band:3>20M <rst_sent:3>599 <rst_rcvd:3>599 <freq:6>14.070 \n"
+                          "   <qsl_via:5>QX5MG <operator:5>QX9OP <comment:2>op \n"
+                          "   <name:3>Jan <qth:8>Riverton <mode:5>PSK31 <eor>"));
+  QCOMPARE(review->findChild<QLabel*>(QStringLiteral("writtenCaption"))->text(),
+           QStringLiteral("Written to ") + Path("log_new.adi"));
+
+  // An output gone since the run: what is read on from the open file still shows; going back
+  // means opening it again, which fails, and is said in its box. The source still shows.
+  files_->Rename(Bytes(Path("log_new.adi")), Bytes(Path("moved.adi")));
+  QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+  QVERIFY(after().startsWith(QStringLiteral("<call:5>QX2AA")));
+  QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+  QCOMPARE(caption(), QStringLiteral("Source, lines 3 to 6"));
+  QVERIFY(before().startsWith(QStringLiteral("<call:5>QX4AB")));
+  QCOMPARE(after(), QStringLiteral("cannot open ") + Path("log_new.adi") +
+                        QStringLiteral(": No such file or directory"));
+  QVERIFY(dialogs_->messages.size() == 1u);
+}
+
+void TestMainWindow::reviewCopiesAndSavesTheRowsShown() {
+  ReviewWindow* review = ReviewSample();
+  QVERIFY(review != nullptr);
+  auto* table = review->findChild<QTableView*>(QStringLiteral("changeTable"));
+  auto* kinds = review->findChild<QComboBox*>(QStringLiteral("kindFilter"));
+  kinds->setCurrentIndex(kinds->findText(QStringLiteral("Operator")));
+  table->sortByColumn(ChangeTableModel::kLine, Qt::DescendingOrder);
+  const QString source = Path("log.adi");
+  const QString operatorRows =
+      source + ",7,QX2AA,20040316,0900,added OPERATOR (default),QX7OP\r\n" + source +
+      ",3,QX4AB,20040315,1830,added OPERATOR (from comment),QX9OP\r\n";
+
+  // Copy by the button and by the keyboard: the rows selected, in the order shown.
+  QApplication::clipboard()->clear();
+  table->selectRow(1);
+  Click(review, "copyButton");
+  QCOMPARE(QApplication::clipboard()->text(), operatorRows.mid(operatorRows.indexOf("\r\n") + 2));
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), operatorRows);
+
+  dialogs_->saveAnswer = Path("changes.csv");
+  Click(review, "saveButton");
+  QCOMPARE(dialogs_->saves.size(), 1u);
+  QCOMPARE(dialogs_->saves[0].caption, QStringLiteral("Save as CSV"));
+  QCOMPARE(dialogs_->saves[0].fileName, Path("log_new_changes.csv"));
+  QCOMPARE(ReadFile(Path("changes.csv")),
+           "source,line,call,qso_date,time_on,change,value\r\n" + operatorRows.toUtf8());
+  QCOMPARE(dialogs_->messages.size(), 1u);
+
+  // Cancel writes nothing.
+  dialogs_->saveAnswer.reset();
+  Click(review, "saveButton");
+  QCOMPARE(dialogs_->saves.size(), 2u);
+  QCOMPARE(dialogs_->messages.size(), 1u);
+}
+
+void TestMainWindow::reviewNeverSavesOverTheLog() {
+  ReviewWindow* review = ReviewSample();
+  QVERIFY(review != nullptr);
+  const QByteArray log = ReadFile(Path("log.adi"));
+  const QByteArray converted = ReadFile(Path("log_new.adi"));
+  for (const char* name : {"log.adi", "log_new.adi"}) {
+    dialogs_->saveAnswer = Path(name);
+    Click(review, "saveButton");
+  }
+  QCOMPARE(dialogs_->messages.size(), 3u);
+  QCOMPARE(dialogs_->messages[1].caption, QStringLiteral("QSOMEND"));
+  QCOMPARE(dialogs_->messages[1].icon, MessageIcon::Error);
+  QCOMPARE(dialogs_->messages[1].text, QStringLiteral("cannot write ") + Path("log.adi") +
+                                           QStringLiteral(": it is the same file as the source ") +
+                                           Path("log.adi") + QStringLiteral("."));
+  QCOMPARE(dialogs_->messages[2].text, QStringLiteral("cannot write ") + Path("log_new.adi") +
+                                           QStringLiteral(": it is the same file as the source ") +
+                                           Path("log_new.adi") + QStringLiteral("."));
+  QCOMPARE(ReadFile(Path("log.adi")), log);
+  QCOMPARE(ReadFile(Path("log_new.adi")), converted);
+}
+
+void TestMainWindow::reviewOpensOnlyWhenAskedAndANewRunClosesIt() {
+  QPointer<ReviewWindow> review = ReviewSample();
+  QVERIFY(review != nullptr);
+  // OK alone opens none; the run's rows replace the last run's, whose review goes.
+  dialogs_->takeAction = false;
+  Click("goButton");
+  QVERIFY(review.isNull());
+  QCOMPARE(window_->findChild<ReviewWindow*>(), nullptr);
+  // A refused run offers no review.
+  Find<QCheckBox>("useOperatorFieldBox")->setChecked(true);
+  files_->Rename(Bytes(Path("log.adi")), Bytes(Path("gone.adi")));
+  dialogs_->takeAction = true;
+  Click("goButton");
+  QCOMPARE(dialogs_->messages.back().text, QStringLiteral("Source file not exists!"));
+  QVERIFY(dialogs_->messages.back().action.isEmpty());
+  QCOMPARE(window_->findChild<ReviewWindow*>(), nullptr);
 }
 
 void TestMainWindow::goNamesFieldsLeftAsTheyStood() {
