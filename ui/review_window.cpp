@@ -108,14 +108,12 @@ ChangeFilterModel::ChangeFilterModel(const ChangeTableModel& table, QObject* par
   setSourceModel(const_cast<ChangeTableModel*>(&table));
 }
 
-void ChangeFilterModel::SetKind(std::optional<ChangeKind> kind) {
+void ChangeFilterModel::SetFilter(std::optional<ChangeKind> kind, const std::string& text) {
   kind_ = kind;
-  invalidateRowsFilter();
-}
-
-void ChangeFilterModel::SetText(const std::string& text) {
   text_ = LowerCase(text);
-  invalidateRowsFilter();
+  // Built afresh: Qt's filter update takes the rows out range by range, which on a sorted
+  // million rows, scattered as a filter leaves them, takes minutes.
+  invalidate();
 }
 
 bool ChangeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
@@ -261,8 +259,8 @@ ReviewWindow::~ReviewWindow() = default;
 
 void ReviewWindow::ApplyFilter() {
   const int kind = kindFilter_->currentIndex();
-  filter_->SetKind(kind <= 0 ? std::nullopt : std::optional(static_cast<ChangeKind>(kind - 1)));
-  filter_->SetText(ToBytes(textFilter_->text()));
+  filter_->SetFilter(kind <= 0 ? std::nullopt : std::optional(static_cast<ChangeKind>(kind - 1)),
+                     ToBytes(textFilter_->text()));
   ShowCount();
 }
 

@@ -55,8 +55,8 @@ class ChangeFilterModel final : public QSortFilterProxyModel {
  public:
   explicit ChangeFilterModel(const ChangeTableModel& table, QObject* parent = nullptr);
 
-  void SetKind(std::optional<ChangeKind> kind);
-  void SetText(const std::string& text);
+  // Any kind when kind is empty; any text when text is empty.
+  void SetFilter(std::optional<ChangeKind> kind, const std::string& text);
 
  protected:
   [[nodiscard]] bool filterAcceptsRow(int sourceRow,
