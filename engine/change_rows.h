@@ -53,7 +53,8 @@ inline constexpr std::size_t kChangeKinds = 7;
 [[nodiscard]] ChangeKind KindOf(Change change);
 
 // The rows of one run, kept for a review: what each changed record holds once, its changes
-// beside it. A row is some 50 bytes, so a million rows fit in well under 100 MB.
+// beside it. A row takes some 50 bytes and its record's share some 25 more (values and calls
+// of up to 15 bytes hold no memory of their own).
 class ChangeRows final : public ChangeListener {
  public:
   struct Record {

@@ -103,9 +103,9 @@ QVariant ChangeTableModel::headerData(int section, Qt::Orientation orientation, 
   return section >= 0 && section < kColumns ? QString::fromLatin1(kHeaders[section]) : QVariant();
 }
 
-ChangeFilterModel::ChangeFilterModel(const ChangeTableModel& table, QObject* parent)
+ChangeFilterModel::ChangeFilterModel(ChangeTableModel& table, QObject* parent)
     : QSortFilterProxyModel(parent), rows_(table.Rows()) {
-  setSourceModel(const_cast<ChangeTableModel*>(&table));
+  setSourceModel(&table);
 }
 
 void ChangeFilterModel::SetFilter(std::optional<ChangeKind> kind, const std::string& text) {

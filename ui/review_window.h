@@ -53,7 +53,7 @@ class ChangeFilterModel final : public QSortFilterProxyModel {
   Q_OBJECT
 
  public:
-  explicit ChangeFilterModel(const ChangeTableModel& table, QObject* parent = nullptr);
+  explicit ChangeFilterModel(ChangeTableModel& table, QObject* parent = nullptr);
 
   // Any kind when kind is empty; any text when text is empty.
   void SetFilter(std::optional<ChangeKind> kind, const std::string& text);
