@@ -1,4 +1,5 @@
-// The program's one window: source file, operator panel, Go!, Info and Exit.
+// The program's main window: source file, operator panel, Go! (and a review of what it changed),
+// Info and Exit.
 //
 // The operator settings live in a Settings model; the controls show it and every handler
 // edits the model first and then the controls, so the two never disagree. Each handler
