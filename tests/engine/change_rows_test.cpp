@@ -124,6 +124,38 @@ TEST_F(ChangeRowsTest, RecordTextsReadBothFilesForwardAndAgainFromTheStart) {
   EXPECT_EQ(texts.OutputBytes(output_.size() - 2, output_.size() + 10), "\r\n");
 }
 
+// Places stay right past the output buffer's megabyte, where large pieces go straight through.
+TEST(ChangeRows, PlacesHoldPastTheOutputBuffer) {
+  testing::MemoryFileSystem files;
+  const std::string big(3 << 20, 'x');
+  files.AddFile("/log.adi", "<eoh>\r\n<call:3>QX1 <comment:" + std::to_string(big.size() + 4) +
+                                ">op " + big + " <eor>\r\n<call:3>QX2 <comment:3>op  <eor>\r\n");
+  OperatorSettings settings;
+  settings.UseOperatorField = false;
+  ChangeRows rows;
+  RunRequest request{"/log.adi", {}};
+  request.changes = &rows;
+  Conversion conversion;
+  NoProgress progress;
+  ASSERT_EQ(RunConversion(conversion, request, settings, progress, files).refusal, "");
+  const std::string output = *files.Contents("/log_new.adi");
+  ASSERT_EQ(rows.Records().size(), 2u);
+  const auto written = [&](std::size_t i) {
+    const ChangeRows::Record& record = rows.Records()[i];
+    return output.substr(record.outputStart, record.outputEnd - record.outputStart);
+  };
+  EXPECT_TRUE(written(0).starts_with("<call:3>QX1 "));
+  EXPECT_GT(written(0).size(), big.size());
+  EXPECT_TRUE(written(1).starts_with("<call:3>QX2 "));
+  // One after the other, up to the output's end.
+  EXPECT_EQ(rows.Records()[0].outputEnd, rows.Records()[1].outputStart);
+  EXPECT_EQ(rows.Records()[1].outputEnd, output.size());
+  RecordTexts texts(files, "/log.adi", "/log_new.adi");
+  EXPECT_EQ(texts.OutputBytes(rows.Records()[1].outputStart, rows.Records()[1].outputEnd),
+            written(1));
+  EXPECT_EQ(texts.SourceLines(3, 3), "<call:3>QX2 <comment:3>op  <eor>");
+}
+
 TEST(RecordTexts, AFileThatCannotBeReadIsAnError) {
   testing::MemoryFileSystem files;
   RecordTexts texts(files, "/gone.adi", "/gone_new.adi");
