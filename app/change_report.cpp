@@ -8,49 +8,9 @@
 
 namespace qsomend {
 
-std::string_view ChangeText(Change change) {
-  switch (change) {
-    case Change::kFrequencyAdded:
-      return "added FREQ";
-    case Change::kQslViaAdded:
-      return "added QSL_VIA";
-    case Change::kOperatorFromComment:
-      return "added OPERATOR (from comment)";
-    case Change::kDefaultOperator:
-      return "added OPERATOR (default)";
-    case Change::kNameFromNotes:
-      return "added NAME (from notes)";
-    case Change::kQthFromNotes:
-      return "added QTH (from notes)";
-    case Change::kModeChanged:
-      return "changed MODE";
-    case Change::kCommentRewritten:
-      return "rewrote COMMENT";
-    case Change::kCommentRemoved:
-      return "removed COMMENT (nothing left)";
-    case Change::kCopiedUnconverted:
-      return "copied the record unconverted";
-    case Change::kLeftAsItStood:
-      return "left a field as it stood";
-  }
-  return "?";
-}
-
-std::string CsvField(std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
-  std::string field = "\"";
-  for (const char c : value) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  field += '"';
-  return field;
-}
-
 ChangeReport::ChangeReport(std::unique_ptr<OutputFile> output)
     : output_(std::move(output)), out_(output_.get()) {
-  out_.Append(kHeader);
-  out_.Append("\r\n");
+  out_.AppendLine(kChangeReportHeader);
 }
 
 template <class Write>
@@ -103,12 +63,7 @@ void ChangeReport::Finish() {
 
 void ChangeReport::Row(std::string_view line, std::string_view call, std::string_view qsoDate,
                        std::string_view timeOn, std::string_view change, std::string_view value) {
-  out_.Append(CsvField(source_));
-  for (const std::string_view field : {line, call, qsoDate, timeOn, change, value}) {
-    out_.Append(",");
-    out_.Append(CsvField(field));
-  }
-  out_.Append("\r\n");
+  out_.AppendLine(CsvRow(source_, line, call, qsoDate, timeOn, change, value));
 }
 
 }  // namespace qsomend

@@ -1,28 +1,18 @@
 // The change report of `qsomend convert --report FILE`: one CSV row (RFC 4180) for every change
 // the conversion made to a record, so that a user can see what was done before uploading a log.
-//
-//   source,line,call,qso_date,time_on,change,value
-//   log.adi,12,QX4AB,20040315,1830,added FREQ,14.070
-//
-// Values are written byte for byte: a field holding a comma, a double quote, CR or LF is put in
-// double quotes, its double quotes doubled; nothing is re-encoded.
+// The rows are made as engine/change_rows.h makes them for the window's review.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/change_rows.h"
 #include "engine/file_system.h"
 #include "engine/record_writer.h"
 #include "engine/run.h"
 
 namespace qsomend {
-
-// The words a change is reported with.
-[[nodiscard]] std::string_view ChangeText(Change change);
-
-// value as one CSV field.
-[[nodiscard]] std::string CsvField(std::string_view value);
 
 class ChangeReport final : public ChangeListener {
  public:
@@ -43,9 +33,6 @@ class ChangeReport final : public ChangeListener {
   // call after a write failed gives it, every other call nothing. Once failed, the report takes
   // no more rows, so a conversion never fails for its report.
   [[nodiscard]] std::string NewFailure();
-
-  // The report's first line, without its line end.
-  static constexpr std::string_view kHeader = "source,line,call,qso_date,time_on,change,value";
 
  private:
   // Runs a write unless one has failed before; a failure is kept, not thrown.

@@ -14,6 +14,7 @@
 #include "engine/run.h"
 #include "engine/text.h"
 #include "settings/operator_list.h"
+#include "settings/settings.h"
 #include "settings/settings_file.h"
 
 namespace qsomend {
@@ -47,17 +48,11 @@ std::vector<std::string> InListOrder(const std::vector<std::string>& calls) {
 
 // A call as the window's Add makes it: without spaces at its ends, upper-cased (a to z only).
 // Calls are matched case-sensitively, so "qx7op" would never meet the "QX7OP" of a comment.
-std::string AsAdded(std::string_view call) {
-  const auto first = call.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return UpperCase(call.substr(first, call.find_last_not_of(' ') - first + 1));
-}
-
 void AddOperators(std::string_view list, std::vector<std::string>& calls) {
   std::size_t start = 0;
   for (;;) {
     const auto comma = list.find(',', start);
-    std::string call = AsAdded(list.substr(start, comma - start));
+    std::string call = CallAsAdded(list.substr(start, comma - start));
     if (!call.empty()) calls.push_back(std::move(call));
     if (comma == std::string_view::npos) return;
     start = comma + 1;
@@ -93,7 +88,7 @@ Options Parse(const std::vector<std::string>& arguments) {
       AddOperators(value(name), options.operators);
       options.operatorsGiven = true;
     } else if (name == "--default-operator") {
-      options.defaultOperator = AsAdded(value(name));  // empty: none
+      options.defaultOperator = CallAsAdded(value(name));  // empty: none
     } else if (argument == "--no-operator-field") {
       options.noOperatorField = true;
     } else if (argument == "--no-default-operator") {
@@ -240,7 +235,7 @@ std::string ReportRefusal(FileSystem& files, const std::string& path, const File
   try {
     const std::unique_ptr<InputFile> input = files.OpenRead(path);
     char buffer[64];
-    while (start.size() <= ChangeReport::kHeader.size()) {
+    while (start.size() <= kChangeReportHeader.size()) {
       const std::size_t got = input->Read(buffer, sizeof buffer);
       if (got == 0) break;
       start.append(buffer, got);
@@ -249,8 +244,8 @@ std::string ReportRefusal(FileSystem& files, const std::string& path, const File
     return error.Message();
   }
   if (start.empty()) return {};
-  if (start.starts_with(ChangeReport::kHeader)) {
-    const std::string_view rest = std::string_view(start).substr(ChangeReport::kHeader.size());
+  if (start.starts_with(kChangeReportHeader)) {
+    const std::string_view rest = std::string_view(start).substr(kChangeReportHeader.size());
     if (rest.empty() || rest[0] == '\r' || rest[0] == '\n') return {};
   }
   return "cannot write " + path + ": it is neither empty nor a change report, so it is kept";

@@ -19,6 +19,7 @@ void OutputBuffer::Spill(std::string_view bytes) {
     // A piece larger than the buffer goes straight through rather than through a copy.
     if (bytes.size() > kFlushSize) {
       file_->Write(bytes);
+      handedOver_ += bytes.size();
       return;
     }
   }
@@ -41,6 +42,7 @@ void OutputBuffer::AppendLine(std::string_view bytes) {
 void OutputBuffer::Flush() {
   if (file_ == nullptr || held_ || size_ == 0) return;
   file_->Write(Bytes());
+  handedOver_ += size_;
   size_ = 0;
 }
 

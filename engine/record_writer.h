@@ -7,6 +7,7 @@
 // written byte for byte.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ class OutputBuffer {
   // Hands what is gathered to the file.
   void Flush();
   [[nodiscard]] std::string_view Bytes() const { return {data_.get(), size_}; }
+  // Bytes appended so far, handed over or not: where the next byte will stand in the output.
+  [[nodiscard]] std::uint64_t Written() const { return handedOver_ + size_; }
 
  private:
   // Makes room for bytes, or hands them over directly when they are many.
@@ -50,6 +53,7 @@ class OutputBuffer {
   std::size_t capacity_ = 0;
   OutputFile* file_;
   bool held_;
+  std::uint64_t handedOver_ = 0;
 };
 
 // Appends the record's four lines, each ending in CR LF, and empties it.

@@ -251,17 +251,25 @@ class Run {
 
   void Write() {
     Record& record = conversion_.RecordText;
-    if (request_.changes != nullptr && !conversion_.Changes.empty()) {
-      static constexpr TagText kCall = "<call:";
-      static constexpr TagText kQsoDate = "<qso_date:";
-      static constexpr TagText kTimeOn = "<time_on:";
-      request_.changes->RecordChanged({record.FirstLine(), record.ValueOf(kCall),
-                                       record.ValueOf(kQsoDate), record.ValueOf(kTimeOn),
-                                       conversion_.Changes});
-      conversion_.Changes.clear();
+    if (request_.changes == nullptr || conversion_.Changes.empty()) {
+      WriteRecord(record, out_);
+      ++conversion_.Counts.records;
+      return;
     }
+    static constexpr TagText kCall = "<call:";
+    static constexpr TagText kQsoDate = "<qso_date:";
+    static constexpr TagText kTimeOn = "<time_on:";
+    // Taken before the writer empties the record.
+    const std::string call(record.ValueOf(kCall));
+    const std::string qsoDate(record.ValueOf(kQsoDate));
+    const std::string timeOn(record.ValueOf(kTimeOn));
+    const std::int64_t firstLine = record.FirstLine();
+    const std::uint64_t start = out_.Written();
     WriteRecord(record, out_);
     ++conversion_.Counts.records;
+    request_.changes->RecordChanged(
+        {firstLine, call, qsoDate, timeOn, conversion_.Changes, line_, start, out_.Written()});
+    conversion_.Changes.clear();
   }
 
   Conversion& conversion_;

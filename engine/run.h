@@ -52,13 +52,17 @@ class NoProgress final : public ProgressSink {
 [[nodiscard]] std::string DeriveOutputPath(std::string_view sourcePath);
 
 // A record that a run changed (or copied unconverted), for a change report: its first source
-// line, its call, date and time as it holds them, and what was done to it.
+// line, its call, date and time as it holds them, and what was done to it; for a look at the
+// record before and after, its last source line and where it stands in the output.
 struct ChangedRecord {
   std::int64_t line = 0;
   std::string_view call;
   std::string_view qsoDate;
   std::string_view timeOn;
   const std::vector<RecordChange>& changes;
+  std::int64_t lastLine = 0;
+  std::uint64_t outputStart = 0;  // bytes, from the output's start: [outputStart, outputEnd)
+  std::uint64_t outputEnd = 0;
 };
 
 class ChangeListener {

@@ -6,9 +6,13 @@
 
 namespace qsomend {
 
+std::string CallAsAdded(std::string_view answer) {
+  return UpperCase(TrimSpaces(answer));
+}
+
 std::optional<std::size_t> AddOperator(Settings& settings, std::string_view answer) {
-  std::string call = UpperCase(answer);
-  if (call.empty() || call == " ") return std::nullopt;
+  std::string call = CallAsAdded(answer);
+  if (call.empty()) return std::nullopt;
   const std::size_t position = settings.Operators.Add(std::move(call));
   if (!settings.DefaultOperator.empty()) {
     settings.DefaultOperatorIndex = settings.Operators.Find(settings.DefaultOperator);

@@ -24,9 +24,13 @@ struct Settings {
   std::int32_t DefaultOperatorIndex = -1;
 };
 
-// Add: upper-cases answer (a-z only) and adds it, also when an equal entry exists. An empty
-// answer or one of exactly one space adds nothing (nullopt). With a default operator set, its
-// index follows it: list B, C with default C (1), adding A gives index 2.
+// A call as Add and the command line take it: upper-cased (a-z only), without the spaces at its
+// ends, so that " qx7op " is matched and written as "QX7OP". "  " -> "".
+[[nodiscard]] std::string CallAsAdded(std::string_view answer);
+
+// Add: adds CallAsAdded(answer), also when an equal entry exists. An answer left empty adds
+// nothing (nullopt). With a default operator set, its index follows it: list B, C with
+// default C (1), adding A gives index 2.
 std::optional<std::size_t> AddOperator(Settings& settings, std::string_view answer);
 
 // Delete the entry at position (below the list's size). Deleting an entry byte-equal to the

@@ -17,6 +17,7 @@ struct Message {
   MessageIcon icon = MessageIcon::Information;
   QString text;
   QString details;  // behind "Show Details..." when not empty
+  QString action;   // a second button beside OK ("Review changes...") when not empty
 };
 
 struct InputRequest {
@@ -24,6 +25,13 @@ struct InputRequest {
   QString prompt;
   QString initialText;
   int maxLength = 255;
+};
+
+struct SaveFileRequest {
+  QString caption;
+  QStringList filters;  // "Caption (patterns)", the first one selected
+  QString fileName;     // proposed
+  QString suffix;       // added to a name typed without one
 };
 
 struct OpenFileRequest {
@@ -35,12 +43,15 @@ struct OpenFileRequest {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // A modal box with one OK button.
-  virtual void ShowMessage(QWidget* parent, const Message& message) = 0;
+  // A modal box with one OK button, and the message's action button when it has one: true
+  // when that closed the box.
+  virtual bool ShowMessage(QWidget* parent, const Message& message) = 0;
   // The edited text after OK; the initial text after Cancel or closing the box.
   virtual QString InputBox(QWidget* parent, const InputRequest& request) = 0;
   // One file, which need not exist; nullopt after Cancel.
   virtual std::optional<QString> OpenFile(QWidget* parent, const OpenFileRequest& request) = 0;
+  // A name to save under, asking before an existing file is replaced; nullopt after Cancel.
+  virtual std::optional<QString> SaveFile(QWidget* parent, const SaveFileRequest& request) = 0;
 };
 
 }  // namespace qsomend

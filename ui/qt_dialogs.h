@@ -8,9 +8,10 @@ namespace qsomend {
 
 class QtDialogs final : public Dialogs {
  public:
-  void ShowMessage(QWidget* parent, const Message& message) override;
+  bool ShowMessage(QWidget* parent, const Message& message) override;
   QString InputBox(QWidget* parent, const InputRequest& request) override;
   std::optional<QString> OpenFile(QWidget* parent, const OpenFileRequest& request) override;
+  std::optional<QString> SaveFile(QWidget* parent, const SaveFileRequest& request) override;
 };
 
 }  // namespace qsomend

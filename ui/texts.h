@@ -16,6 +16,8 @@ inline constexpr char kHighlightToDeleteMessage[] = "Highlight call to be delete
 inline constexpr char kHighlightToSetDefaultMessage[] = "Highlight call to be set as default!";
 inline constexpr char kDefaultOperatorHint[] =
     " Add  Operator  call \n to the Operators list \nand use it as default!";
+// The closing box's second button: the run's changes in a table.
+inline constexpr char kReviewChangesButton[] = "Review changes...";
 // A drop onto the window must be one log file: Go! converts one source.
 inline constexpr char kDropSeveralFilesMessage[] =
     "Drop one log file only: Go! converts one ADIF file at a time.";

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
 #include "ui/texts.h"
-#include "ui/tform1.h"
 
 namespace qsomend {
 
@@ -19,8 +19,8 @@ int RunWindow(int argc, char** argv) {
 
   QtDialogs dialogs;
   // Any error report from loading the settings shows before the window does.
-  TForm1 form1({dialogs, {}, RealFileSystem(), {}});
-  form1.show();
+  MainWindow window({dialogs, {}, RealFileSystem(), {}});
+  window.show();
   return QApplication::exec();
 }
 

@@ -15,16 +15,21 @@ Settings WithList(const std::vector<std::string>& entries, int defaultPosition =
   return s;
 }
 
-TEST(AddOperator, UpperCasesOnlyAsciiLettersAndSkipsEmptyOrOneSpace) {
+TEST(AddOperator, UpperCasesOnlyAsciiLettersTrimsSpacesAndSkipsWhatIsLeftEmpty) {
   struct Row {
     const char* name;
     std::string answer;
     std::vector<std::string> list;
   };
   const Row rows[] = {
-      {"lower case call", "qx2ab/p", {"QX2AB/P"}}, {"8-bit letters stay", "qx\xe4", {"QX\xe4"}},
-      {"empty answer (also Cancel)", "", {}},      {"one space", " ", {}},
-      {"two spaces are an entry", "  ", {"  "}},   {"not trimmed", " qx1 ", {" QX1 "}},
+      {"lower case call", "qx2ab/p", {"QX2AB/P"}},
+      {"8-bit letters stay", "qx\xe4", {"QX\xe4"}},
+      {"empty answer (also Cancel)", "", {}},
+      {"one space", " ", {}},
+      {"two spaces add nothing", "  ", {}},
+      {"spaces at both ends go", " qx7op ", {"QX7OP"}},
+      {"spaces inside stay", " qx1 /p ", {"QX1 /P"}},
+      {"a tab is no space", "\tqx1", {"\tQX1"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -6,10 +6,18 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
+
+#include "ui/texts.h"
 
 using namespace qsomend;
 
@@ -47,14 +55,92 @@ class TestQtDialogs : public QObject {
       format = box->textFormat();
       box->accept();
     });
-    QtDialogs().ShowMessage(
-        nullptr, {QStringLiteral("Komunikat"), MessageIcon::Information,
-                  QStringLiteral("End of Conversion!"), QStringLiteral("Records written: 3")});
+    QtDialogs().ShowMessage(nullptr, {QStringLiteral("Komunikat"),
+                                      MessageIcon::Information,
+                                      QStringLiteral("End of Conversion!"),
+                                      QStringLiteral("Records written: 3"),
+                                      {}});
     QCOMPARE(title, QStringLiteral("Komunikat"));
     QCOMPARE(text, QStringLiteral("End of Conversion!"));
     QCOMPARE(details, QStringLiteral("Records written: 3"));
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(format, Qt::PlainText);
+  }
+
+  // The closing box's details show a path of 60 characters on one line and every count
+  // without scrolling.
+  void detailsFitAPathOf60CharactersAndTheCounts() {
+    RunResult result;
+    result.outputPath = "/home/operator/logs/dx4win/2004/contest-cq-ww-ssb-04_new.adi";
+    QCOMPARE(result.outputPath.size(), 60u);
+    result.counts.records = 1'177'665;
+    result.counts.frequency = 1'000'000;
+    result.counts.unusableLengths = 7;
+    result.counts.unusablePlaces = {"line 1234567: comment length '5:S'", "line 2: mode length 'x'",
+                                    "line 3: notes length '-2'", "line 4: band length ''",
+                                    "line 5: comment length '-5'"};
+    const QString details = ConversionDetails(result);
+    int lines = 0, unwrapped = 0, verticalScroll = -1, horizontalScroll = -1;
+    bool inside = false;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text().startsWith(QStringLiteral("Show Details"))) button->click();
+      }
+      QCoreApplication::processEvents();
+      auto* edit = box->findChild<QTextEdit*>();
+      QTextDocument* document = edit->document();
+      for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        ++lines;
+        if (block.layout()->lineCount() == 1) ++unwrapped;
+      }
+      verticalScroll = edit->verticalScrollBar()->maximum();
+      horizontalScroll = edit->horizontalScrollBar()->maximum();
+      inside = edit->isVisible() &&
+               box->rect().contains(QRect(edit->mapTo(box, QPoint(0, 0)), edit->size()));
+      box->accept();
+    });
+    QtDialogs().ShowMessage(nullptr, {QStringLiteral("Komunikat"),
+                                      MessageIcon::Information,
+                                      QStringLiteral("End of Conversion!"),
+                                      details,
+                                      {}});
+    QCOMPARE(lines, 11);
+    // All but the list of fields left as they stood, which may wrap.
+    QVERIFY2(unwrapped >= 10, qPrintable(QString::number(unwrapped)));
+    QCOMPARE(verticalScroll, 0);
+    QCOMPARE(horizontalScroll, 0);
+    QVERIFY(inside);
+  }
+
+  // The action button sits beside OK, which stays the default: Enter and Escape still close the
+  // box without it.
+  void messageActionButtonTellsWhetherItWasPressed_data() {
+    QTest::addColumn<bool>("pressAction");
+    QTest::newRow("action") << true;
+    QTest::newRow("OK") << false;
+  }
+  void messageActionButtonTellsWhetherItWasPressed() {
+    QFETCH(bool, pressAction);
+    QStringList captions;
+    QString defaultCaption;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      for (QAbstractButton* button : box->buttons()) captions << button->text();
+      defaultCaption = box->defaultButton()->text();
+      for (QAbstractButton* button : box->buttons()) {
+        if ((button->text() == QStringLiteral("Review changes...")) == pressAction) {
+          button->click();
+          return;
+        }
+      }
+    });
+    const bool answer = QtDialogs().ShowMessage(
+        nullptr, {QStringLiteral("Komunikat"), MessageIcon::Information,
+                  QStringLiteral("End of Conversion!"), QStringLiteral("Records written: 3"),
+                  QStringLiteral("Review changes...")});
+    QCOMPARE(answer, pressAction);
+    QVERIFY(captions.contains(QStringLiteral("Review changes...")));
+    QVERIFY(captions.contains(QStringLiteral("OK")));
+    QCOMPARE(defaultCaption, QStringLiteral("OK"));
   }
 
   void messageIconsMapToQt_data() {
@@ -72,7 +158,7 @@ class TestQtDialogs : public QObject {
       shown = box->icon();
       box->accept();
     });
-    QtDialogs().ShowMessage(nullptr, {QStringLiteral("x"), icon, QStringLiteral("y"), {}});
+    QtDialogs().ShowMessage(nullptr, {QStringLiteral("x"), icon, QStringLiteral("y"), {}, {}});
     QCOMPARE(shown, qt);
   }
 
@@ -117,6 +203,34 @@ class TestQtDialogs : public QObject {
 
     WhenShown<QFileDialog>([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
     QCOMPARE(QtDialogs().OpenFile(nullptr, request), std::nullopt);
+  }
+
+  void saveFileProposesANameAndGivesThePickedOne() {
+    QTemporaryDir dir;
+    const QString proposed = dir.filePath(QStringLiteral("log_new_changes.csv"));
+    const QString typed = dir.filePath(QStringLiteral("mine.csv"));
+    QString shownFile, filter;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+      mode = dialog->acceptMode();
+      filter = dialog->selectedNameFilter();
+      const QStringList selected = dialog->selectedFiles();
+      shownFile = selected.isEmpty() ? QString() : selected.front();
+      dialog->selectFile(typed);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    const SaveFileRequest request{
+        QStringLiteral("Save as CSV"),
+        {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
+        proposed,
+        QStringLiteral("csv")};
+    QCOMPARE(QtDialogs().SaveFile(nullptr, request), std::optional<QString>(typed));
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QCOMPARE(filter, QStringLiteral("CSV files (*.csv)"));
+    QCOMPARE(shownFile, proposed);
+
+    WhenShown<QFileDialog>([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    QCOMPARE(QtDialogs().SaveFile(nullptr, request), std::nullopt);
   }
 };
 

@@ -1,4 +1,4 @@
-#include "ui/tform1.h"
+#include "ui/main_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,6 +22,7 @@
 #include "engine/run.h"
 #include "settings/settings_file.h"
 #include "ui/progress_bar_sink.h"
+#include "ui/review_window.h"
 #include "ui/texts.h"
 
 namespace qsomend {
@@ -97,79 +98,91 @@ bool OnlyLocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-TForm1::TForm1(Environment environment, QWidget* parent)
+MainWindow::MainWindow(Environment environment, QWidget* parent)
     : QWidget(parent), env_(std::move(environment)) {
   if (!env_.endProgram) env_.endProgram = [] { QCoreApplication::exit(0); };
   BuildControls();
-  FormCreate();
+  ResetAndLoadSettings();
 }
 
-void TForm1::BuildControls() {
-  setObjectName(QStringLiteral("Form1"));
+void MainWindow::BuildControls() {
+  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kWindowCaption));
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPointSize(8);
   setFont(font);
   move(kWindowPlace.topLeft());
 
-  Label4 = MakeLabel("Label4", this, "Source file");
-  Edit1 = MakeReadOnlyEdit("Edit1", this);
-  Button1 = MakeButton("Button1", this, "Browse");
-  Button4 = MakeButton("Button4", this, "Go!");
-  Button2 = MakeButton("Button2", this, "Info");
-  Button3 = MakeButton("Button3", this, "Exit");
+  sourceLabel_ = MakeLabel("sourceLabel", this, "Source file");
+  sourceEdit_ = MakeReadOnlyEdit("sourceEdit", this);
+  browseButton_ = MakeButton("browseButton", this, "Browse");
+  goButton_ = MakeButton("goButton", this, "Go!");
+  infoButton_ = MakeButton("infoButton", this, "Info");
+  exitButton_ = MakeButton("exitButton", this, "Exit");
 
-  Panel1 = Make<QFrame>("Panel1", this);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  CheckBox1 = MakeCheckBox("CheckBox1", Panel1, "Use Operator Field");
-  CheckBox2 = MakeCheckBox("CheckBox2", Panel1, "Use Default Operator");
-  Label1 = MakeLabel("Label1", Panel1, "Operators");
-  ListBox1 = Make<QListWidget>("ListBox1", Panel1);
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setUniformItemSizes(true);
-  Edit2 = MakeReadOnlyEdit("Edit2", Panel1);
-  Edit2->setContextMenuPolicy(Qt::NoContextMenu);
-  Edit2->installEventFilter(this);
-  Label2 = MakeLabel("Label2", Panel1, "Default");
-  Label3 = MakeLabel("Label3", Panel1, "Operator");
-  Button7 = MakeButton("Button7", Panel1, "Add");
-  Button5 = MakeButton("Button5", Panel1, "Delete");
-  Button6 = MakeButton("Button6", Panel1, "Use as default");
+  operatorPanel_ = Make<QFrame>("operatorPanel", this);
+  operatorPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  useOperatorFieldBox_ = MakeCheckBox("useOperatorFieldBox", operatorPanel_, "Use Operator Field");
+  useDefaultOperatorBox_ =
+      MakeCheckBox("useDefaultOperatorBox", operatorPanel_, "Use Default Operator");
+  operatorListLabel_ = MakeLabel("operatorListLabel", operatorPanel_, "Operators");
+  operatorList_ = Make<QListWidget>("operatorList", operatorPanel_);
+  operatorList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  operatorList_->setUniformItemSizes(true);
+  defaultOperatorEdit_ = MakeReadOnlyEdit("defaultOperatorEdit", operatorPanel_);
+  defaultOperatorEdit_->setContextMenuPolicy(Qt::NoContextMenu);
+  defaultOperatorEdit_->installEventFilter(this);
+  defaultLabel_ = MakeLabel("defaultLabel", operatorPanel_, "Default");
+  operatorLabel_ = MakeLabel("operatorLabel", operatorPanel_, "Operator");
+  addButton_ = MakeButton("addButton", operatorPanel_, "Add");
+  deleteButton_ = MakeButton("deleteButton", operatorPanel_, "Delete");
+  useAsDefaultButton_ = MakeButton("useAsDefaultButton", operatorPanel_, "Use as default");
 
   setAcceptDrops(true);
 
-  ProgressBar1 = Make<QProgressBar>("ProgressBar1", this);
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
+  progressBar_ = Make<QProgressBar>("progressBar", this);
+  progressBar_->setRange(0, 100);
+  progressBar_->setTextVisible(false);
 
   PlaceControls();
 
-  OpenDialog1.filters = {QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")};
+  openFileRequest_.filters = {QStringLiteral("ADIF files (*.ADI)"),
+                              QStringLiteral("All files (*)")};
 
   // Tab order: Browse, Go!, Info, Exit, the source box, then the panel's controls.
-  QWidget* const tabOrder[] = {Button1,   Button4,  Button2, Button3, Edit1,   CheckBox1,
-                               CheckBox2, ListBox1, Edit2,   Button7, Button5, Button6};
+  QWidget* const tabOrder[] = {browseButton_,
+                               goButton_,
+                               infoButton_,
+                               exitButton_,
+                               sourceEdit_,
+                               useOperatorFieldBox_,
+                               useDefaultOperatorBox_,
+                               operatorList_,
+                               defaultOperatorEdit_,
+                               addButton_,
+                               deleteButton_,
+                               useAsDefaultButton_};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
-  Button1->setFocus();
+  browseButton_->setFocus();
 
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-  connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+  connect(browseButton_, &QPushButton::clicked, this, &MainWindow::Browse);
+  connect(infoButton_, &QPushButton::clicked, this, &MainWindow::ShowInfo);
+  connect(exitButton_, &QPushButton::clicked, this, &MainWindow::SaveAndExit);
+  connect(goButton_, &QPushButton::clicked, this, &MainWindow::Convert);
+  connect(deleteButton_, &QPushButton::clicked, this, &MainWindow::DeleteOperator);
+  connect(useAsDefaultButton_, &QPushButton::clicked, this, &MainWindow::UseAsDefault);
+  connect(addButton_, &QPushButton::clicked, this, &MainWindow::AddOperator);
   // toggled, not clicked: a switch set by the settings load couples like a user's click.
-  connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
-  connect(CheckBox2, &QCheckBox::toggled, this,
+  connect(useOperatorFieldBox_, &QCheckBox::toggled, this, &MainWindow::ApplyUseOperatorField);
+  connect(useDefaultOperatorBox_, &QCheckBox::toggled, this,
           [this](bool on) { settings_.UseDefaultOperator = on; });
 }
 
-void TForm1::FormCreate() {
-  ProgressBar1->hide();
-  Edit1->clear();
+void MainWindow::ResetAndLoadSettings() {
+  progressBar_->hide();
+  sourceEdit_->clear();
   sourcePath_.clear();
   settings_ = Settings{};
   ShowSettings();
@@ -187,25 +200,26 @@ void TForm1::FormCreate() {
   ShowSettings();
 }
 
-void TForm1::ShowSettings() {
-  CheckBox1->setChecked(settings_.UseOperatorField);
-  CheckBox2->setChecked(settings_.UseDefaultOperator);
-  CheckBox2->setVisible(settings_.UseOperatorField);
-  ListBox1->clear();
-  for (const std::string& call : settings_.Operators.Entries()) ListBox1->addItem(ToQString(call));
-  Edit2->setText(ToQString(settings_.DefaultOperator));
+void MainWindow::ShowSettings() {
+  useOperatorFieldBox_->setChecked(settings_.UseOperatorField);
+  useDefaultOperatorBox_->setChecked(settings_.UseDefaultOperator);
+  useDefaultOperatorBox_->setVisible(settings_.UseOperatorField);
+  operatorList_->clear();
+  for (const std::string& call : settings_.Operators.Entries())
+    operatorList_->addItem(ToQString(call));
+  defaultOperatorEdit_->setText(ToQString(settings_.DefaultOperator));
 }
 
-std::string TForm1::SettingsPath() const {
+std::string MainWindow::SettingsPath() const {
   return env_.settingsPath.empty() ? DefaultSettingsPath() : env_.settingsPath;
 }
 
-int TForm1::SelectedPosition() const {
-  const QModelIndexList rows = ListBox1->selectionModel()->selectedRows();
+int MainWindow::SelectedPosition() const {
+  const QModelIndexList rows = operatorList_->selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.front().row();
 }
 
-bool TForm1::Guard(const std::function<void()>& action) {
+bool MainWindow::Guard(const std::function<void()>& action) {
   try {
     action();
     return true;
@@ -219,11 +233,11 @@ bool TForm1::Guard(const std::function<void()>& action) {
   return false;
 }
 
-void TForm1::ReportError(const std::string& text) {
+void MainWindow::ReportError(const std::string& text) {
   Show(MessageIcon::Error, kApplicationTitle, ToQString(WithFullStop(EscapeControlBytes(text))));
 }
 
-bool TForm1::SaveSettingsNow() {
+bool MainWindow::SaveSettingsNow() {
   return Guard([this] {
     if (setAsideSettings_) {
       (void)SetAsideSettings(SettingsPath(), env_.files);
@@ -233,12 +247,12 @@ bool TForm1::SaveSettingsNow() {
   });
 }
 
-void TForm1::Show(MessageIcon icon, const char* caption, const QString& text,
-                  const QString& details) {
-  env_.dialogs.ShowMessage(this, {QString::fromUtf8(caption), icon, text, details});
+bool MainWindow::Show(MessageIcon icon, const char* caption, const QString& text,
+                      const QString& details, const QString& action) {
+  return env_.dialogs.ShowMessage(this, {QString::fromUtf8(caption), icon, text, details, action});
 }
 
-void TForm1::FormCloseQuery(bool& canClose) {
+void MainWindow::SaveBeforeClose(bool& canClose) {
   // A close that the window system delivers while Go! runs waits for the run to end.
   if (running_) {
     canClose = false;
@@ -247,9 +261,9 @@ void TForm1::FormCloseQuery(bool& canClose) {
   canClose = SaveSettingsNow();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   bool canClose = true;
-  FormCloseQuery(canClose);
+  SaveBeforeClose(canClose);
   if (canClose) {
     event->accept();
   } else {
@@ -257,15 +271,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TForm1::PlaceControls() {
+void MainWindow::PlaceControls() {
   // Designed places (left, top, width, height at 96 dpi); labels size themselves.
   const std::pair<QWidget*, QRect> places[] = {
-      {Label4, {16, 0, 0, 0}},       {Edit1, {16, 16, 337, 21}},     {Button1, {248, 48, 105, 25}},
-      {Button4, {248, 80, 105, 49}}, {Button2, {248, 136, 105, 25}}, {Button3, {248, 168, 105, 25}},
-      {Panel1, {16, 48, 220, 145}},  {CheckBox1, {8, 8, 113, 17}},   {CheckBox2, {8, 24, 121, 17}},
-      {Label1, {8, 42, 0, 0}},       {ListBox1, {8, 56, 121, 49}},   {Edit2, {8, 112, 121, 21}},
-      {Label2, {136, 112, 0, 0}},    {Label3, {136, 123, 0, 0}},     {Button7, {136, 16, 75, 25}},
-      {Button5, {136, 48, 75, 25}},  {Button6, {136, 80, 75, 25}},
+      {sourceLabel_, {16, 0, 0, 0}},
+      {sourceEdit_, {16, 16, 337, 21}},
+      {browseButton_, {248, 48, 105, 25}},
+      {goButton_, {248, 80, 105, 49}},
+      {infoButton_, {248, 136, 105, 25}},
+      {exitButton_, {248, 168, 105, 25}},
+      {operatorPanel_, {16, 48, 220, 145}},
+      {useOperatorFieldBox_, {8, 8, 113, 17}},
+      {useDefaultOperatorBox_, {8, 24, 121, 17}},
+      {operatorListLabel_, {8, 42, 0, 0}},
+      {operatorList_, {8, 56, 121, 49}},
+      {defaultOperatorEdit_, {8, 112, 121, 21}},
+      {defaultLabel_, {136, 112, 0, 0}},
+      {operatorLabel_, {136, 123, 0, 0}},
+      {addButton_, {136, 16, 75, 25}},
+      {deleteButton_, {136, 48, 75, 25}},
+      {useAsDefaultButton_, {136, 80, 75, 25}},
   };
   // The design was made for a narrow 8-point face; with a wider one the whole window grows
   // in proportion until every caption fits, so nothing moves relative to anything else.
@@ -286,30 +311,34 @@ void TForm1::PlaceControls() {
           {at, QSize(ScaledBy(place.width(), fitFactor_), ScaledBy(place.height(), fitFactor_))});
     }
   }
-  resize(ScaledBy(kWindowPlace.width(), fitFactor_), ScaledBy(kWindowPlace.height(), fitFactor_));
+  const QSize designed(ScaledBy(kWindowPlace.width(), fitFactor_),
+                       ScaledBy(kWindowPlace.height(), fitFactor_));
+  resize(designed);
+  // Controls keep their places: a smaller window would cut Go!, Info and Exit off.
+  setMinimumSize(designed);
   PlaceProgressBar();
 }
 
-void TForm1::PlaceProgressBar() {
+void MainWindow::PlaceProgressBar() {
   const int barHeight = ScaledBy(kProgressBarHeight, fitFactor_);
-  ProgressBar1->setGeometry(0, height() - barHeight, width(), barHeight);
+  progressBar_->setGeometry(0, height() - barHeight, width(), barHeight);
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   PlaceProgressBar();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit2 &&
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == defaultOperatorEdit_ &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-    Edit2MouseDown();
+    ShowDefaultOperatorHint();
     return true;
   }
   return QWidget::eventFilter(watched, event);
 }
 
-bool TForm1::AcceptFileDrag(QDropEvent* event) const {
+bool MainWindow::AcceptFileDrag(QDropEvent* event) const {
   const Qt::DropAction action = LeavingFilesInPlace(event->possibleActions());
   if (running_ || action == Qt::IgnoreAction || !OnlyLocalFiles(event->mimeData())) {
     event->ignore();
@@ -320,23 +349,24 @@ bool TForm1::AcceptFileDrag(QDropEvent* event) const {
   return true;
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   (void)AcceptFileDrag(event);
 }
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
   (void)AcceptFileDrag(event);
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   if (!AcceptFileDrag(event)) return;
   // Handled once the drop is over: a message box opened here would hold the program the
   // files come from until it is closed.
   QMetaObject::invokeMethod(
-      this, [this, urls = event->mimeData()->urls()] { FormDragDrop(urls); }, Qt::QueuedConnection);
+      this, [this, urls = event->mimeData()->urls()] { TakeDroppedFiles(urls); },
+      Qt::QueuedConnection);
 }
 
-void TForm1::FormDragDrop(const QList<QUrl>& urls) {
+void MainWindow::TakeDroppedFiles(const QList<QUrl>& urls) {
   if (running_) return;
   if (urls.size() != 1) {
     Show(MessageIcon::Error, "Error", QString::fromLatin1(kDropSeveralFilesMessage));
@@ -348,87 +378,110 @@ void TForm1::FormDragDrop(const QList<QUrl>& urls) {
     return;
   }
   sourcePath_ = path;
-  Edit1->setText(ToQString(sourcePath_));
+  sourceEdit_->setText(ToQString(sourcePath_));
   activateWindow();
-  Button4->setFocus();
+  goButton_->setFocus();
 }
 
-void TForm1::Button1Click() {
-  OpenDialog1.filterIndex = 0;
-  OpenDialog1.fileName = ToQString(sourcePath_);
-  if (const auto picked = env_.dialogs.OpenFile(this, OpenDialog1)) {
+void MainWindow::Browse() {
+  openFileRequest_.filterIndex = 0;
+  openFileRequest_.fileName = ToQString(sourcePath_);
+  if (const auto picked = env_.dialogs.OpenFile(this, openFileRequest_)) {
     sourcePath_ = QFile::encodeName(*picked).toStdString();
   }
-  Edit1->setText(ToQString(sourcePath_));
-  Button4->setFocus();
+  sourceEdit_->setText(ToQString(sourcePath_));
+  goButton_->setFocus();
 }
 
-void TForm1::Button2Click() {
+void MainWindow::ShowInfo() {
   Show(MessageIcon::Information, "Information", InfoText());
 }
 
-void TForm1::Button3Click() {
+void MainWindow::SaveAndExit() {
   if (SaveSettingsNow()) env_.endProgram();
 }
 
-void TForm1::Button4Click() {
+void MainWindow::Convert() {
   if (running_) return;
   running_ = true;
+  delete review_;
+  changes_.reset();
   Guard([this] {
+    auto changes = std::make_shared<ChangeRows>();
+    RunRequest request{sourcePath_, {}};
+    request.changes = changes.get();
     RunResult result;
     {
-      ProgressBarSink progress(ProgressBar1);
-      result = RunConversion(conversion_, RunRequest{sourcePath_, {}},
-                             ToOperatorSettings(settings_), progress, env_.files);
+      ProgressBarSink progress(progressBar_);
+      result =
+          RunConversion(conversion_, request, ToOperatorSettings(settings_), progress, env_.files);
     }
     if (!result.refusal.empty()) {
       Show(MessageIcon::Error, "Error", ToQString(EscapeControlBytes(result.refusal)));
       return;
     }
-    Show(MessageIcon::Information, "Komunikat", QString::fromLatin1(kEndOfConversionMessage),
-         ConversionDetails(result));
+    changes_ = std::move(changes);
+    changedSource_ = sourcePath_;
+    changedOutput_ = result.outputPath;
+    if (Show(MessageIcon::Information, "Komunikat", QString::fromLatin1(kEndOfConversionMessage),
+             ConversionDetails(result), QString::fromLatin1(kReviewChangesButton))) {
+      ReviewChanges();
+    }
   });
   running_ = false;
 }
 
-void TForm1::Button5Click() {
+void MainWindow::ReviewChanges() {
+  if (changes_ == nullptr) return;
+  if (review_ == nullptr) {
+    review_ = new ReviewWindow(env_.dialogs, env_.files, {changes_, changedSource_, changedOutput_},
+                               this);
+    review_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  review_->show();
+  review_->raise();
+  review_->activateWindow();
+}
+
+void MainWindow::DeleteOperator() {
   const int position = SelectedPosition();
   if (position < 0) {
     Show(MessageIcon::Error, "Error", QString::fromLatin1(kHighlightToDeleteMessage));
     return;
   }
-  DeleteOperator(settings_, static_cast<std::size_t>(position));
-  delete ListBox1->takeItem(position);
-  ListBox1->clearSelection();
-  Edit2->setText(ToQString(settings_.DefaultOperator));
+  qsomend::DeleteOperator(settings_, static_cast<std::size_t>(position));
+  delete operatorList_->takeItem(position);
+  operatorList_->clearSelection();
+  defaultOperatorEdit_->setText(ToQString(settings_.DefaultOperator));
 }
 
-void TForm1::Button6Click() {
+void MainWindow::UseAsDefault() {
   const int position = SelectedPosition();
   if (position < 0) {
     Show(MessageIcon::Error, "Error", QString::fromLatin1(kHighlightToSetDefaultMessage));
     return;
   }
-  UseAsDefault(settings_, static_cast<std::size_t>(position));
-  Edit2->setText(ToQString(settings_.DefaultOperator));
+  qsomend::UseAsDefault(settings_, static_cast<std::size_t>(position));
+  defaultOperatorEdit_->setText(ToQString(settings_.DefaultOperator));
 }
 
-void TForm1::Button7Click() {
+void MainWindow::AddOperator() {
   const QString answer = env_.dialogs.InputBox(
       this, {QStringLiteral("Add Operator"), QStringLiteral("Enter Call"), QString(), 255});
   const std::string call = ToBytes(answer);
-  if (const auto position = AddOperator(settings_, call)) {
-    ListBox1->insertItem(static_cast<int>(*position), ToQString(settings_.Operators.At(*position)));
+  if (const auto position = qsomend::AddOperator(settings_, call)) {
+    operatorList_->insertItem(static_cast<int>(*position),
+                              ToQString(settings_.Operators.At(*position)));
   }
 }
 
-void TForm1::Edit2MouseDown() {
+void MainWindow::ShowDefaultOperatorHint() {
   Show(MessageIcon::Exclamation, "Information", QString::fromLatin1(kDefaultOperatorHint));
 }
 
-void TForm1::CheckBox1Click() {
-  settings_.UseOperatorField = CheckBox1->isChecked();
-  CheckBox2->setVisible(settings_.UseOperatorField);
+void MainWindow::ApplyUseOperatorField() {
+  settings_.UseOperatorField = useOperatorFieldBox_->isChecked();
+  useDefaultOperatorBox_->setVisible(settings_.UseOperatorField);
 }
 
 }  // namespace qsomend

@@ -1,4 +1,5 @@
-// The program's one window: source file, operator panel, Go!, Info and Exit.
+// The program's main window: source file, operator panel, Go! (and a review of what it changed),
+// Info and Exit.
 //
 // The operator settings live in a Settings model; the controls show it and every handler
 // edits the model first and then the controls, so the two never disagree. Each handler
@@ -6,11 +7,14 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/change_rows.h"
 #include "engine/conversion.h"
 #include "engine/file_system.h"
 #include "settings/settings.h"
@@ -26,7 +30,7 @@ class QPushButton;
 
 namespace qsomend {
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
@@ -37,21 +41,23 @@ class TForm1 : public QWidget {
     std::function<void()> endProgram;  // empty: leave the application's event loop
   };
 
-  explicit TForm1(Environment environment, QWidget* parent = nullptr);
+  explicit MainWindow(Environment environment, QWidget* parent = nullptr);
 
-  void FormCreate();
-  void FormCloseQuery(bool& canClose);
-  void Button1Click();  // Browse
-  void Button2Click();  // Info
-  void Button3Click();  // Exit
-  void Button4Click();  // Go!
-  void Button5Click();  // Delete
-  void Button6Click();  // Use as default
-  void Button7Click();  // Add
-  void Edit2MouseDown();
-  void CheckBox1Click();
+  void ResetAndLoadSettings();
+  void SaveBeforeClose(bool& canClose);
+  void Browse();
+  void ShowInfo();
+  void SaveAndExit();  // Exit
+  void Convert();      // Go!
+  void DeleteOperator();
+  void UseAsDefault();
+  void AddOperator();
+  void ShowDefaultOperatorHint();
+  void ApplyUseOperatorField();
+  // The last successful run's changes, in a window of their own.
+  void ReviewChanges();
   // Files dropped onto the window: one becomes the source, as Browse would pick it.
-  void FormDragDrop(const QList<QUrl>& urls);
+  void TakeDroppedFiles(const QList<QUrl>& urls);
 
   [[nodiscard]] const Settings& CurrentSettings() const { return settings_; }
 
@@ -77,30 +83,31 @@ class TForm1 : public QWidget {
   void ReportError(const std::string& text);
   // Saves through the error report; false when it failed.
   bool SaveSettingsNow();
-  void Show(MessageIcon icon, const char* caption, const QString& text,
-            const QString& details = {});
+  // True when the message's action button closed it.
+  bool Show(MessageIcon icon, const char* caption, const QString& text, const QString& details = {},
+            const QString& action = {});
 
   Environment env_;
 
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* Button3 = nullptr;
-  OpenFileRequest OpenDialog1;
-  QPushButton* Button4 = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;
-  QFrame* Panel1 = nullptr;
-  QListWidget* ListBox1 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QPushButton* Button5 = nullptr;
-  QPushButton* Button6 = nullptr;
-  QPushButton* Button7 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QCheckBox* CheckBox2 = nullptr;
+  QLineEdit* sourceEdit_ = nullptr;
+  QPushButton* browseButton_ = nullptr;
+  QPushButton* infoButton_ = nullptr;
+  QPushButton* exitButton_ = nullptr;
+  OpenFileRequest openFileRequest_;
+  QPushButton* goButton_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QFrame* operatorPanel_ = nullptr;
+  QListWidget* operatorList_ = nullptr;
+  QLineEdit* defaultOperatorEdit_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QPushButton* useAsDefaultButton_ = nullptr;
+  QPushButton* addButton_ = nullptr;
+  QLabel* operatorListLabel_ = nullptr;
+  QLabel* defaultLabel_ = nullptr;
+  QLabel* operatorLabel_ = nullptr;
+  QLabel* sourceLabel_ = nullptr;
+  QCheckBox* useOperatorFieldBox_ = nullptr;
+  QCheckBox* useDefaultOperatorBox_ = nullptr;
 
   Settings settings_;
   bool setAsideSettings_ = false;  // the file could not be loaded: moved aside before a save
@@ -108,6 +115,12 @@ class TForm1 : public QWidget {
   // Lives as long as the window: BandText carries over from one run to the next.
   Conversion conversion_;
   bool running_ = false;
+  // The last successful run's change rows; a new run replaces them and closes their review,
+  // whose output it replaces.
+  std::shared_ptr<const ChangeRows> changes_;
+  std::string changedSource_;
+  std::string changedOutput_;
+  QPointer<QWidget> review_;
   double fitFactor_ = 1.0;  // how much the designed places grew to fit the captions
 };
 
