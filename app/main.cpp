@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program start: the window without arguments, else the command line.
 #include <malloc.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for qsomend, installed as share/bash-completion/completions/qsomend.
 
 _qsomend_files() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window as a user sees it after picking a log, for the README.
 // Usage: qsomend-render-window OUTPUT.png SETTINGS.ini
 #include <QApplication>

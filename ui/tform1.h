@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one window: source file, operator panel, Go!, Info and Exit.
 //
 // The operator settings live in a Settings model; the controls show it and every handler

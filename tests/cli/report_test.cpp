@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What users of other ADIF tools expect of the command line: a change report, a dry run and
 // ADIF 3's modes, run through the built program.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion, called as bash calls it: COMP_WORDS and COMP_CWORD set, the words of
 # "--output=FILE" split at the equals sign as bash splits them. It must offer every option
 # that `qsomend --help` lists.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cpack builds it into a folder of its own, dpkg-deb unpacks it into
 # another, and the program runs from there.
 # Arguments: cpack, the build's CPackConfig.cmake, the version, the window module's path under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program opens its window from a module it loads only then: the module must load with
 // every symbol resolved, the window must come up and leave by Exit as a user leaves it, and a
 // program without the module must say so rather than fail silently.
