@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The change report of `qsomend convert --report FILE`: one CSV row (RFC 4180) for every change
 // the conversion made to a record, so that a user can see what was done before uploading a log.
 // The rows are made as engine/change_rows.h makes them for the window's review.

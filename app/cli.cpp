@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli.h"
 
 #include <algorithm>
@@ -180,28 +181,46 @@ class TerminalProgress final : public ProgressSink {
 
 std::string Summary(const std::string& source, const RunResult& result, bool dryRun) {
   const RunCounts& c = result.counts;
+  // A dry run writes nothing: it says what the conversion would do.
   std::ostringstream line;
-  line << SourceName(source) << " -> " << OutputName(result.outputPath) << ": " << c.records
-       << (c.records == 1 ? " record" : " records") << " written; added " << c.frequency
-       << " frequency, " << c.qslVia << " QSL via, " << c.operators << " operator, " << c.names
-       << " name, " << c.qths << " QTH, " << c.modes << " mode fields";
+  line << SourceName(source) << " -> " << OutputName(result.outputPath) << ": ";
+  if (dryRun) {
+    line << "would write " << c.records << (c.records == 1 ? " record" : " records")
+         << "; would add ";
+  } else {
+    line << c.records << (c.records == 1 ? " record" : " records") << " written; added ";
+  }
+  line << c.frequency << " frequency, " << c.qslVia << " QSL via, " << c.operators << " operator, "
+       << c.names << " name, " << c.qths << " QTH, " << c.modes << " mode fields";
   if (c.noHeader) line << "; no header";
   if (c.passedThrough > 0) {
-    line << "; " << c.passedThrough << (c.passedThrough == 1 ? " record" : " records")
-         << " copied untouched (a declared length runs past the record)";
+    line << "; " << c.passedThrough << (c.passedThrough == 1 ? " record" : " records") << " "
+         << (dryRun ? "would be copied" : "copied")
+         << " untouched (a declared length runs past the record)";
   }
-  if (c.unterminatedCopied) line << "; last record has no <eor>, copied unconverted";
+  if (c.unterminatedCopied) {
+    line << "; last record has no <eor>, " << (dryRun ? "would be copied" : "copied")
+         << " unconverted";
+  }
   if (c.unusableLengths > 0) {
-    line << "; " << c.unusableLengths << (c.unusableLengths == 1 ? " field" : " fields")
-         << " left as they stood (a length that cannot be used: ";
+    line << "; " << c.unusableLengths << (c.unusableLengths == 1 ? " field" : " fields") << " "
+         << (dryRun ? "would be left" : "left") << " as they stood (a length that cannot be used: ";
     for (std::size_t i = 0; i < c.unusablePlaces.size(); ++i) {
       line << (i > 0 ? ", " : "") << c.unusablePlaces[i];
     }
     if (c.unusableLengths > c.unusablePlaces.size()) line << ", ...";
     line << ")";
   }
-  if (dryRun) line << " (dry run: nothing written)";
   return line.str();
+}
+
+// The options that give what the operator check found missing: on a first run there is no
+// settings file, and the window's message names no option.
+std::string OptionsThatSupply(const std::string& refusal) {
+  if (refusal == kNoDefaultOperatorMessage) {
+    return " (give --default-operator CALL, or --no-default-operator)";
+  }
+  return " (give --operators CALL[,CALL...], or --no-operator-field)";
 }
 
 // One line to standard error, its text shown safely on a terminal.
@@ -289,7 +308,7 @@ std::string CommandRefusal(const std::vector<Planned>& plan, std::size_t i) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: qsomend                      open the window\n"
+  return "usage: qsomend [FILE]               open the window (FILE: the log to convert)\n"
          "       qsomend convert [options] [--] SOURCE...\n"
          "\n"
          "Converts DX4WIN ADIF logs. Each SOURCE is written to SOURCE_new.adi beside it\n"
@@ -323,6 +342,13 @@ std::string UsageText() {
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnvironment& env) {
+  // A usage error is one line and a pointer to the help, as GNU tools give it: the whole help
+  // would bury the line that matters.
+  const auto usageError = [&env](const std::string& message) {
+    Say(env.err, message);
+    env.err << "Try 'qsomend convert --help'.\n";
+    return kUsage;
+  };
   if (arguments.empty() || arguments[0] == "-h" || arguments[0] == "--help" ||
       arguments[0] == "help") {
     env.out << UsageText();
@@ -333,9 +359,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     return 0;
   }
   if (arguments[0] != "convert") {
-    Say(env.err, "unknown command " + arguments[0]);
-    env.err << UsageText();
-    return kUsage;
+    return usageError((arguments[0][0] == '-' ? "unknown option " : "unknown command ") +
+                      arguments[0]);
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   // After "--" even "-h" is a source.
@@ -345,14 +370,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     env.out << UsageText();
     return 0;
   }
+  if (std::find(rest.begin(), optionsEnd, "--version") != optionsEnd) {
+    env.out << kVersionText << "\n";
+    return 0;
+  }
 
   Options options;
   try {
     options = Parse(rest);
   } catch (const UsageError& error) {
-    Say(env.err, error.Message());
-    env.err << UsageText();
-    return kUsage;
+    return usageError(error.Message());
   }
 
   const auto applyOptions = [&options](OperatorSettings& settings) {
@@ -399,7 +426,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
   applyOptions(settings);
 
   if (const std::string refusal = CheckOperatorSettings(settings); !refusal.empty()) {
-    Say(env.err, refusal);
+    Say(env.err, refusal + OptionsThatSupply(refusal));
     return kUsage;
   }
 

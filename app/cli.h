@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: `qsomend convert [options] SOURCE...`.
 #pragma once
 

@@ -1,13 +1,16 @@
-// Program start: the window without arguments, else the command line.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Program start: the window without arguments or with files to open, else the command line.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cli.h"
@@ -36,9 +39,36 @@ std::filesystem::path WindowModulePath() {
       .lexically_normal();
 }
 
+// Whether the arguments ask for the window: none, or a file to open in it (a file manager
+// opens a log with "qsomend FILE"). A command, an option, or a word that names nothing on the
+// disk (a mistyped command, more likely than a log yet to be made) is the command line's; a
+// log called "convert" opens as ./convert.
+bool OpensTheWindow(int argc, char** argv) {
+  if (argc <= 1) return true;
+  const std::string_view first = argv[1];
+  if (first.empty() || first[0] == '-' || first == "convert" || first == "help") return false;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::path(first), error);
+}
+
+// Without a display the window system cannot start; a chosen Qt platform (offscreen, say)
+// may need none.
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 // The window lives in a module of its own: loading the Qt libraries would add tens of
 // milliseconds to every conversion from the command line.
 int RunWindow(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::cerr << "qsomend: cannot open the window: no display (set DISPLAY or WAYLAND_DISPLAY), "
+                 "or convert on the command line: qsomend convert --help\n";
+    return 1;
+  }
   const std::filesystem::path path = WindowModulePath();
   if (path.empty()) {
     std::cerr << "qsomend: cannot open the window: the program cannot find its own folder\n";
@@ -81,7 +111,7 @@ int main(int argc, char** argv) {
   // record rather than the sum of the sizes it grew through.
   ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #if defined(QSOMEND_WITH_WINDOW)
-  if (argc <= 1) return RunWindow(argc, argv);
+  if (OpensTheWindow(argc, argv)) return RunWindow(argc, argv);
 #endif
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for qsomend, installed as share/bash-completion/completions/qsomend.
 
 _qsomend_files() {
@@ -17,7 +18,12 @@ _qsomend() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
+    # The command, or a log to open in the window.
     mapfile -t COMPREPLY < <(compgen -W 'convert --help --version' -- "$cur")
+    if [[ $cur != -* ]]; then
+      compopt -o filenames 2>/dev/null || true
+      mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -f -- "$cur")
+    fi
     return
   fi
   [[ ${COMP_WORDS[1]} == convert ]] || return

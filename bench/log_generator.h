@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded generator of DX4WIN-style ADIF logs for benchmarks: realistic exports (records
 // over 1 to 5 CR LF lines, comments with frequencies, QSL managers and operators, notes with
 // name and QTH) and a few pathological shapes. The same seed, shape and size always give the

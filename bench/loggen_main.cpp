@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qsomend-loggen: writes a generated DX4WIN-style log for benchmarks.
 #include <cctype>
 #include <cerrno>

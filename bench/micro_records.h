@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record texts for the micro benchmarks: realistic ones from the log generator, and long
 // ones built to show whether a step's cost grows faster than the record.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole run of a generated log held in memory: reading the lines, gathering the records,
 // every step and the writer, with no disk in the way. The log is the benchmark script's normal
 // shape at the size given.

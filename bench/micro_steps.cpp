@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-record cost of the record steps on realistic records, and how it grows with the record's
 // length. Each iteration makes the record afresh; BM_MakeRecord is that part alone, to
 // subtract.

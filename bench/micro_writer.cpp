@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the record writer on realistic records, on long ones, and on records full of
 // "  <" runs, where a collapse that deletes one space at a time would grow with the square.
 // The output buffer hands its megabytes to a file that keeps nothing, as the run's buffer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the main window under Xvfb (96 dpi) to docs/window.png, with a sample operator list,
 # and the review of a conversion of examples/sample.adi to docs/review.png.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window as a user sees it after picking a log, for the README; with
 // --review, the review of a conversion of LOG instead.
 // Usage: qsomend-render-window OUTPUT.png SETTINGS.ini

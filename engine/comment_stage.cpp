@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comment stage: reads the band, takes the comment out of the record, lets the frequency,
 // QSL manager and operator steps move what they recognise into fields of their own, and
 // writes what is left back, trimmed, as the record's last comment field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion object: the texts that the record transformations share, owned by the
 // caller. BandText lives as long as the object, so a record without a band field is
 // converted with the band of the last record that had one, also from an earlier run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one exception type of the program: it carries the exact text the user is shown, every
 // byte of it (a refused length may hold any byte, a NUL too).
 #pragma once

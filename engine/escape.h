@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text that the program prints or shows: file names and bytes from files, which may hold
 // anything, a terminal's escape sequences too.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real file system over POSIX.
 //
 // An output to a regular file is built in an unnamed file in the output's folder (O_TMPFILE),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam between the program and the disk. The real implementation is a thin layer over
 // POSIX; tests substitute one held in memory (tests/support/memory_file_system.h) that fails
 // any chosen step. Every failure throws Error with the text the user is shown, "cannot VERB

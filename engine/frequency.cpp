@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frequency extraction: a frequency written in the comment, in kHz with a thousands separator
 // ("14,025kHz") or in MHz recognised by the band's range ("14.025", "14025"), becomes a
 // frequency field in MHz. A frequency stands alone: digits right in front of it, or a number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text-file lines as the logs and the settings file are read: a line ends at CR, at LF or at
 // CR LF. A Ctrl-Z (26) followed by nothing but CR, LF, space, tab, NUL and more Ctrl-Z ends
 // the input, as the DOS end-of-file mark it is; anywhere else it is an ordinary byte.

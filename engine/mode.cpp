@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mode normalization: DX4WIN's PSK and PSK3 become the standard mode PSK31 (in ADIF 3's own
 // form, if asked for, mode PSK with submode PSK31).
 #include "engine/text.h"

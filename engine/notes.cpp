@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes split: DX4WIN's notes field holds the name and the QTH of the station worked.
 #include "engine/text.h"
 #include "engine/transforms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Operator fields: calls of the operator list found in the comment become operator fields;
 // a record left without any operator field gets the default operator when asked for. A record
 // that already names its operator is left alone.

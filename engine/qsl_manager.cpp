@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QSL manager extraction: the call after "v." or "via " in the comment becomes a QSL-via field.
 #include "engine/text.h"
 #include "engine/transforms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RecordText: one ADIF record as the conversion run gathers it, and the five operations by
 // which every transformation edits it.
 //

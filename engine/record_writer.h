@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record writer: every record is written as exactly four lines, broken in front of a
 // field's "<" near a quarter of its length, then near a third and a half of what remains;
 // lines 2 to 4 are indented by three spaces.

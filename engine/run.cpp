@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion run: checks, header copy, record loop, atomic replacement of the output.
 //
 // Records are gathered from the source's lines: each line is added after one space (or, inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion run: from a source log to its converted copy.
 //
 // The output is built as a new file that takes the output path only when the whole run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress maximum: the source's lines, counted ahead of the conversion.
 #pragma once
 

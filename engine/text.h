@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text primitives with 1-based positions, as DX4WIN-era tools count them, and the character
 // classes every rule uses.
 //

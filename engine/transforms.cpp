@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the transformations share: how a field's length is read when a step needs it.
 #include "engine/transforms.h"
 

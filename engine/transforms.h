@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-record transformations, run in this order on every sound record: ProcessComment
 // (which runs ExtractFrequency, ExtractQslManager and AddOperatorFields), ProcessNotes,
 // ProcessMode. Each edits conversion.RecordText in place. A field whose length cannot be read

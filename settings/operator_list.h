@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator list: call texts kept in ascending order without regard to case.
 //
 // Order: bytes compared unsigned, with A-Z folded to a-z; an entry goes after every entry

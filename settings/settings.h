@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator settings as the window keeps them, and the rules that edit them.
 //
 // Invariant kept by the editing rules: DefaultOperatorIndex is -1 when DefaultOperator is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "qsomend.ini": the two switches, the default operator's index and the
 // operator list, one item a line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog the window shows goes through this interface, so each handler can run
 // headless with scripted answers. QtDialogs is the real one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main window: source file, operator panel, Go! (and a review of what it changed),
 // Info and Exit.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion's progress shown on a progress bar while the run holds the window's
 // thread. Repaints are throttled (at most one per 33 ms), so a long log converts about as
 // fast as without a window; between repaints no events are handled at all, and at a

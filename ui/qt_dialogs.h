@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs on Qt's standard widgets; the only place that uses QMessageBox, QInputDialog
 // and QFileDialog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's fixed texts, and the rule that finishes an error report's text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the window: the application titled "QSOMEND", the main window, the event loop.
 #pragma once
 

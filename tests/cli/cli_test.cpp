@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, run as the user runs it.
 #include <gtest/gtest.h>
 
@@ -68,6 +69,13 @@ class CommandLine : public ::testing::Test {
 };
 
 const std::string kHeader = "ADIF export\r\n<eoh>\r\n";
+// The window's texts, and the options that supply what is missing.
+const char* const kNoDefaultOperator =
+    "qsomend: No default Operator call is set! (give --default-operator CALL, or "
+    "--no-default-operator)\n";
+const char* const kEmptyOperatorList =
+    "qsomend: List of Operators is Empty! (give --operators CALL[,CALL...], or "
+    "--no-operator-field)\n";
 
 TEST_F(CommandLine, HelpAndVersion) {
   const Outcome help = cli_.Run({"--help"});
@@ -80,6 +88,15 @@ TEST_F(CommandLine, HelpAndVersion) {
   const Outcome version = cli_.Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string(qsomend::kVersionText) + "\n");
+  // After the command too, as its own help is; after "--" it is a source.
+  const Outcome convertVersion = cli_.Run({"convert", "--operators", "QX7OP", "--version"});
+  EXPECT_EQ(convertVersion.status, 0);
+  EXPECT_EQ(convertVersion.out, version.out);
+  EXPECT_EQ(convertVersion.err, "");
+  const Outcome guarded =
+      cli_.Run({"convert", "--no-settings", "--no-operator-field", "--", "--version"});
+  EXPECT_EQ(guarded.status, 2);
+  EXPECT_EQ(guarded.err, "qsomend: Source file not exists!\n");
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithTwo) {
@@ -95,12 +112,15 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
        "qsomend: --output takes one SOURCE only\n"},
       {{"convert", "a.adi", "--operators"}, "qsomend: option --operators needs a value\n"},
       {{"frobnicate"}, "qsomend: unknown command frobnicate\n"},
+      {{"--frobnicate"}, "qsomend: unknown option --frobnicate\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
     const Outcome outcome = cli_.Run(row.arguments);
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), row.message);
+    // One line and where to read more, not the whole help.
+    EXPECT_EQ(outcome.err, std::string(row.message) + "Try 'qsomend convert --help'.\n");
+    EXPECT_EQ(outcome.out, "");
   }
   EXPECT_FALSE(fs::exists(cli_.Path("a_new.adi")));
 }
@@ -126,10 +146,9 @@ TEST_F(CommandLine, OperatorChecksComeOnceBeforeAnySource) {
     Arguments arguments;
     const char* message;
   } rows[] = {
-      {{"convert", "a.adi"}, "qsomend: No default Operator call is set!\n"},
-      {{"convert", "--no-default-operator", "a.adi"}, "qsomend: List of Operators is Empty!\n"},
-      {{"convert", "--operators", ",", "--default-operator", "QX7OP", "a.adi"},
-       "qsomend: List of Operators is Empty!\n"},
+      {{"convert", "a.adi"}, kNoDefaultOperator},
+      {{"convert", "--no-default-operator", "a.adi"}, kEmptyOperatorList},
+      {{"convert", "--operators", ",", "--default-operator", "QX7OP", "a.adi"}, kEmptyOperatorList},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -286,12 +305,8 @@ TEST_F(CommandLine, CallsAreMadeAsTheWindowAddsThem) {
       {{"--operators", " qx9op ,, ,", "--operators", "QX7OP ", "--default-operator", " qX7oP "},
        0,
        ""},
-      {{"--operators", "QX9OP", "--default-operator", " "},
-       2,
-       "qsomend: No default Operator call is set!\n"},
-      {{"--operators", " , ", "--default-operator", "QX7OP"},
-       2,
-       "qsomend: List of Operators is Empty!\n"},
+      {{"--operators", "QX9OP", "--default-operator", " "}, 2, kNoDefaultOperator},
+      {{"--operators", " , ", "--default-operator", "QX7OP"}, 2, kEmptyOperatorList},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -318,7 +333,7 @@ TEST_F(CommandLine, ReadsTheWindowsSettingsFileAndLetsOptionsOverrideIt) {
        0,
        "",
        "<operator:5>QX9OP \r\n   <comment:2>op \r\n   <eor>\r\n   \r\n"},
-      {{"--no-settings"}, 2, "qsomend: No default Operator call is set!\n", nullptr},
+      {{"--no-settings"}, 2, kNoDefaultOperator, nullptr},
       {{"--settings", "missing.ini"},
        2,
        "qsomend: cannot open missing.ini: No such file or directory\n",

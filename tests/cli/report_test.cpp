@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What users of other ADIF tools expect of the command line: a change report, a dry run and
 // ADIF 3's modes, run through the built program.
 #include <gtest/gtest.h>
@@ -162,8 +163,8 @@ TEST(DryRun, LeavesTheFolderAsItWas) {
   const Outcome run = cli.Run(Convert({"--dry-run", "log.adi"}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "log.adi -> log_new.adi: 1 record written; added 1 frequency, 0 QSL via, 1 operator, "
-            "0 name, 0 QTH, 0 mode fields (dry run: nothing written)\n");
+            "log.adi -> log_new.adi: would write 1 record; would add 1 frequency, 0 QSL via, "
+            "1 operator, 0 name, 0 QTH, 0 mode fields\n");
   EXPECT_EQ(cli.ReadFile("log_new.adi"), "an earlier conversion");
   EXPECT_EQ(cli.Others({"log.adi", "log_new.adi", "none.adi"}), std::vector<std::string>{});
 
@@ -177,6 +178,23 @@ TEST(DryRun, LeavesTheFolderAsItWas) {
   EXPECT_EQ(reported.status, 0);
   EXPECT_NE(cli.ReadFile("r.csv").find("added FREQ,14.025"), std::string::npos);
   EXPECT_EQ(cli.ReadFile("log_new.adi"), "an earlier conversion");
+}
+
+// Every part of a dry run's summary says what would be done, none that it was done.
+TEST(DryRun, SaysWhatWouldBeDone) {
+  CommandLineHarness cli;
+  cli.WriteFile("odd.adi",
+                "<eoh>\r\n<call:5>QX1AA <comment:5:S>a b c d <eor>\r\n"
+                "<call:5>QX2BB <comment:40>short <eor>\r\n<call:5>QX3CC <band:3>20M");
+  const Outcome run = cli.Run(Convert({"--dry-run", "odd.adi"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "odd.adi -> odd_new.adi: would write 3 records; would add 0 frequency, 0 QSL via, "
+            "1 operator, 0 name, 0 QTH, 0 mode fields; 1 record would be copied untouched (a "
+            "declared length runs past the record); last record has no <eor>, would be copied "
+            "unconverted; 1 field would be left as they stood (a length that cannot be used: "
+            "line 2: comment length '5:S')\n");
+  EXPECT_EQ(cli.Others({"odd.adi"}), std::vector<std::string>{});
 }
 
 TEST(Adif3Modes, PskBecomesModePskWithSubmodePsk31) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion, called as bash calls it: COMP_WORDS and COMP_CWORD set, the words of
 # "--output=FILE" split at the equals sign as bash splits them. It must offer every option
 # that `qsomend --help` lists.
@@ -41,8 +42,11 @@ check() {
 }
 
 all_files='-h.adi|logs|my log.adi|other.adi|qsomend.ini'
-check 'first word' '--help|--version|convert' qsomend ''
+check 'first word' '--help|--version|-h.adi|convert|logs|my log.adi|other.adi|qsomend.ini' \
+  qsomend ''
+check 'first word, an option' '--help|--version' qsomend --
 check 'the subcommand' 'convert' qsomend co
+check 'a log to open in the window' 'other.adi' qsomend o
 check 'options by prefix' '--no-default-operator|--no-operator-field|--no-settings' \
   qsomend convert --no-
 check 'the dry run' '--default-operator|--dry-run' qsomend convert --d

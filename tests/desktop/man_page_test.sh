@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual page: it carries the program's version, describes every option that
 # `qsomend --help` lists, and groff finds nothing to warn about in it.
 set -uo pipefail

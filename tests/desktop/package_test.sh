@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cpack builds it into a folder of its own, dpkg-deb unpacks it into
 # another, and the program runs from there.
 # Arguments: cpack, the build's CPackConfig.cmake, the version, the window module's path under
@@ -52,10 +53,15 @@ dpkg-deb -x "$deb" "$root" || {
   exit 1
 }
 expected=(usr/bin/qsomend usr/share/bash-completion/completions/qsomend
-  usr/share/man/man1/qsomend.1)
+  usr/share/man/man1/qsomend.1.gz usr/share/doc/qsomend/copyright
+  usr/share/doc/qsomend/changelog.gz)
 if [[ -n $module ]]; then
   expected+=("usr/$module" usr/share/applications/qsomend.desktop
-    usr/share/icons/hicolor/scalable/apps/qsomend.svg)
+    usr/share/icons/hicolor/scalable/apps/qsomend.svg usr/share/mime/packages/qsomend.xml
+    usr/share/metainfo/io.github.qsomend.qsomend.metainfo.xml)
+  for size in 16 22 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x$size/apps/qsomend.png")
+  done
 fi
 want=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 got=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
@@ -63,7 +69,14 @@ got=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 
 printed=$("$root/usr/bin/qsomend" --version 2>&1)
 [[ $printed == "qsomend $version" ]] || fail "the unpacked qsomend --version printed '$printed'"
-cmp -s "$page" "$root/usr/share/man/man1/qsomend.1" || fail "the packaged manual page differs"
+cmp -s "$page" <(gzip -dc "$root/usr/share/man/man1/qsomend.1.gz") ||
+  fail "the packaged manual page differs"
+[[ $(gzip -dc "$root/usr/share/doc/qsomend/changelog.gz" | head -1) == "qsomend ($version) "* ]] ||
+  fail "the changelog does not start with this version"
+[[ $(field Maintainer) == *' <'*'@'*'>' ]] || fail "Maintainer: $(field Maintainer)"
+if [[ -n $(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'post(inst|rm)') ]]; then
+  fail "maintainer scripts: the package has nothing for them to do"
+fi
 cmp -s "$completion" "$root/usr/share/bash-completion/completions/qsomend" ||
   fail "the packaged completion differs"
 exit $failed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A step never adds a field the record already has: the frequency, manager or calls stay in
 // the comment, and notes stay whole beside a name or a QTH.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs action and returns the text of the Error it throws; a marker when it throws none.
 #pragma once
 

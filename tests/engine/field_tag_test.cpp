@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field tag grammar: "<NAME:DIGITS>" or "<NAME:DIGITS:T>"; everything else that starts with
 // "<" is no tag, and a text that ends too early cannot be told apart yet.
 #include <gtest/gtest.h>

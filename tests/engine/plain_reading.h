@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A record text read the plainest way, from its start, for tests to hold the record's kept
 // reading against.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record text and the operations the steps edit it by. The record keeps where its tags
 // stand through every edit; whatever it keeps must answer as a fresh reading of its text does.
 #include "engine/record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lengths a step cannot use (refused by the number conversion, or negative): the step leaves
 // the field as it stands, as if the record had none, notes where it stands, and goes on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: a whole source file in, the converted output out, through the in-memory
 // file system. Beyond not crashing, each input must end in a refusal or a complete output (no
 // input makes the run fail), and a complete output must keep what the conversion promises:

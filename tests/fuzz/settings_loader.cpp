@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes as the settings file. Beyond not crashing, the load must end
 // normally or with one of its two texts (each naming the file and line 3), and what it loads
 // must follow from the lines:

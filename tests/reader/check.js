@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads QSOMEND's output with adif-parser-ts, an ADIF parser written outside this project, and
 // holds what it finds against what our side says the file holds (reader_dump): the record
 // count, each record's fields and values, and the header.

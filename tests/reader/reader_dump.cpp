@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What our side says a converted file holds, as JSON for check.js to hold against an ADIF
 // parser written outside this project:
 //   reader_dump scan FILE            the engine's own tag scan of FILE

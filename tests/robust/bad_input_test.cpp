@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sources that other programs, editors and transfers have damaged. Each ends in a complete
 // output or a clear message, loses no record and keeps every value byte for byte.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad input and the user's files through the built `qsomend` binary on the real file system:
 // paths that are no file, an output folder that is gone, a line of 100 MB, outputs that would
 // destroy a source, FIFOs, devices and standard streams, and a run ended by a signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way the disk can fail a run: the user gets the failure's text, no output is left
 // half-written, a file already at the output path stays as it was, and the next run works.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `qsomend convert` on the real file system as it works where the disk refuses unnamed files:
 // every output is built under a named temporary file. A test program only, so that a real
 // process on that way can be sent a real signal; the shipped program has no such switch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generated logs, converted through the in-memory file system: every terminated record comes
 // out once and in order, with every field it brought unchanged except the ones the conversion
 // moves, whose content comes back as the added fields say; stray text between fields survives;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plain ADIF reader of our own for checking output, written apart from the engine so that
 // the engine's scan is not trusted to judge itself. A field is "<NAME:DIGITS>" or
 // "<NAME:DIGITS:T>"; its value is the next DIGITS bytes, whatever they hold.

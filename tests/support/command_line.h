@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built qsomend run as the user runs it, through the shell, for the command-line tests.
 // Each harness works in a folder of its own (mkdtemp), where the program runs, with a settings
 // folder of its own (XDG_CONFIG_HOME) beside it, so the user's settings never take part; both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ctrl-Z rule as the fuzz oracles state it, apart from the line reader they check.
 #pragma once
 

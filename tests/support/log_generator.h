@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded DX4WIN-style logs together with what their conversion must give, record by record.
 //
 // The comments are built from pieces whose fate the conversion rules settle on their own (a

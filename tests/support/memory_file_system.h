@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file system held in memory, for tests and fuzzing: it can fail any step of the program's
 // file access (open, read, create, write, close, rename) on its n-th call with the message of
 // a chosen system error, and it can run out of space. It counts the bytes that pass through,

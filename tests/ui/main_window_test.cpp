@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven headless: scripted dialogs, a temporary settings folder.
 #include "ui/main_window.h"
 

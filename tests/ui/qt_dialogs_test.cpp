@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt dialogs opened for real on the offscreen platform, answered by a timer.
 #include "ui/qt_dialogs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program opens its window from a module it loads only then: the module must load with
 // every symbol resolved, the window must come up and leave by Exit as a user leaves it, and a
 // program without the module must say so rather than fail silently.
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +159,82 @@ TEST(WindowModule, LoadsWithEverySymbolAndExportsOnlyTheEntryPoint) {
   // Left loaded, as the program leaves it: Qt is not made to be unloaded.
 }
 
+// An X server of the test's own (Xvfb), and the program's window on it.
+class XSession {
+ public:
+  explicit XSession(const fs::path& folder) : folder_(folder) {
+    // Xvfb tells the display it chose on the pipe once it accepts connections.
+    int displayPipe[2];
+    if (::pipe2(displayPipe, O_CLOEXEC) != 0) return;
+    server_ = std::make_unique<Child>(
+        Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24"}, {}, -1,
+              folder / "xvfb.log", displayPipe[1]));
+    ::close(displayPipe[1]);
+    std::string display;
+    char c = 0;
+    while (server_->Pid() > 0 && ::read(displayPipe[0], &c, 1) == 1 && c != '\n') display += c;
+    ::close(displayPipe[0]);
+    if (!display.empty()) environment_ = {"DISPLAY=:" + display, "QT_QPA_PLATFORM=xcb"};
+  }
+  [[nodiscard]] bool Started() const { return !environment_.empty(); }
+  [[nodiscard]] const std::vector<std::string>& Environment() const { return environment_; }
+
+  // Waits for a visible window whose title matches the pattern, or for the program's end if
+  // that comes first; the window's id, or empty with why in failure.
+  std::string WaitForWindow(const std::string& pattern, Child& program, std::string& failure) {
+    int found[2];
+    if (::pipe2(found, O_CLOEXEC) != 0) return {};
+    Child search(Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", pattern},
+                       environment_, found[1], folder_ / "xdotool.log"));
+    ::close(found[1]);
+    int raw = 0;
+    pid_t first = -1;
+    while ((first = ::waitpid(-1, &raw, 0)) < 0 && errno == EINTR) {
+    }
+    std::string window;
+    if (first == program.Pid()) {
+      (void)program.Ended(raw);
+      failure = "the program ended before the window " + pattern + " came up";
+    } else if (first != search.Pid()) {
+      failure = "the X server ended: " + ReadFile(folder_ / "xvfb.log");
+    } else if (search.Ended(raw) != 0) {
+      failure = ReadFile(folder_ / "xdotool.log");
+    } else {
+      char byte = 0;
+      while (::read(found[0], &byte, 1) == 1 && byte != '\n') window += byte;
+    }
+    ::close(found[0]);
+    return window;
+  }
+
+  // Sends keys to a window; the status of xdotool.
+  int Keys(const std::string& window, const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments = {"xdotool", "windowfocus", "--sync", window, "key"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    int status = -1;
+    (void)Capture(arguments, environment_, folder_ / "xdotool.log", status);
+    return status;
+  }
+
+ private:
+  fs::path folder_;
+  std::unique_ptr<Child> server_;
+  std::vector<std::string> environment_;
+};
+
+// The program's environment on the session: its settings home, and what a sanitized build
+// needs there.
+std::vector<std::string> ProgramEnvironment(const XSession& session, const fs::path& config) {
+  std::vector<std::string> environment = session.Environment();
+  environment.push_back("XDG_CONFIG_HOME=" + config.string());
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+    // The X keyboard library copies its names with strndup, which the strict string check
+    // of a sanitized build takes for reading too far.
+    environment.push_back(std::string("ASAN_OPTIONS=") + asan + ":strict_string_checks=0");
+  }
+  return environment;
+}
+
 // The window as a user meets it: on a real X server, it comes up, Tab moves to Exit, and
 // Exit saves the settings and ends the program.
 TEST(WindowModule, WindowComesUpAndExitSavesTheSettings) {
@@ -171,63 +249,80 @@ TEST(WindowModule, WindowComesUpAndExitSavesTheSettings) {
   // the program's own form, which shows that it was written.
   std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary)
       << "true\r\nfalse\r\n-1\r\nQX9OP\r\n";
+  XSession session(folder.Path());
+  ASSERT_TRUE(session.Started()) << ReadFile(folder.Path() / "xvfb.log");
 
-  // Xvfb tells the display it chose on the pipe once it accepts connections.
-  int displayPipe[2];
-  ASSERT_EQ(::pipe2(displayPipe, O_CLOEXEC), 0);
-  Child server(Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
-                     {}, -1, folder.Path() / "xvfb.log", displayPipe[1]));
-  ::close(displayPipe[1]);
-  ASSERT_GT(server.Pid(), 0);
-  std::string display;
-  char c = 0;
-  while (::read(displayPipe[0], &c, 1) == 1 && c != '\n') display += c;
-  ::close(displayPipe[0]);
-  ASSERT_FALSE(display.empty()) << ReadFile(folder.Path() / "xvfb.log");
-  const std::vector<std::string> session = {"DISPLAY=:" + display, "QT_QPA_PLATFORM=xcb",
-                                            "XDG_CONFIG_HOME=" + config.string()};
-
-  std::vector<std::string> programSession = session;
-  if (const char* asan = std::getenv("ASAN_OPTIONS")) {
-    // The X keyboard library copies its names with strndup, which the strict string check
-    // of a sanitized build takes for reading too far.
-    programSession.push_back(std::string("ASAN_OPTIONS=") + asan + ":strict_string_checks=0");
-  }
-  Child program(Start({QSOMEND_BINARY}, programSession, -1, folder.Path() / "program.log"));
+  Child program(Start({QSOMEND_BINARY}, ProgramEnvironment(session, config), -1,
+                      folder.Path() / "program.log"));
   ASSERT_GT(program.Pid(), 0);
-
-  // The window's coming up, or the program's end if it never does: whichever comes first.
-  int found[2];
-  ASSERT_EQ(::pipe2(found, O_CLOEXEC), 0);
-  Child search(
-      Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^QSOMEND Conversion$"},
-            session, found[1], folder.Path() / "xdotool.log"));
-  ::close(found[1]);
-  int raw = 0;
-  pid_t first = -1;
-  while ((first = ::waitpid(-1, &raw, 0)) < 0 && errno == EINTR) {
-  }
-  if (first == program.Pid()) {
-    ::close(found[0]);
-    FAIL() << "the program ended before its window came up: "
-           << ReadFile(folder.Path() / "program.log");
-  }
-  ASSERT_EQ(first, search.Pid()) << "the X server ended: " << ReadFile(folder.Path() / "xvfb.log");
-  ASSERT_EQ(search.Ended(raw), 0) << ReadFile(folder.Path() / "xdotool.log");
-  std::string window;
-  char byte = 0;
-  while (::read(found[0], &byte, 1) == 1 && byte != '\n') window += byte;
-  ::close(found[0]);
+  std::string failure;
+  const std::string window = session.WaitForWindow("^QSOMEND Conversion$", program, failure);
+  ASSERT_FALSE(window.empty()) << failure << ReadFile(folder.Path() / "program.log");
 
   // Browse has the focus at start; Exit is third after it in the tab order.
-  int status = -1;
-  (void)Capture({"xdotool", "windowfocus", "--sync", window, "key", "Tab", "Tab", "Tab", "space"},
-                session, folder.Path() / "xdotool.log", status);
+  const int status = session.Keys(window, {"Tab", "Tab", "Tab", "space"});
   EXPECT_EQ(status, 0) << ReadFile(folder.Path() / "xdotool.log");
   if (status == 0) {
     EXPECT_EQ(program.Wait(), 0) << ReadFile(folder.Path() / "program.log");
   }
   EXPECT_EQ(ReadFile(config / "qsomend" / "qsomend.ini"), "TRUE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
+}
+
+// "qsomend FILE", as a file manager opens a log: the window comes up with FILE as its source
+// and Go! focused, so Space converts it. Several files, or a folder, are explained as a drop
+// is, in a box captioned "Error".
+TEST(WindowModule, OpensWithTheFilesItIsGiven) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+    GTEST_SKIP() << "needs Xvfb and xdotool (./test installs them)";
+  }
+  TestFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const fs::path config = folder.Path() / "config";
+  fs::create_directories(config / "qsomend");
+  // Operator field off: Go! needs no operator.
+  std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary) << "FALSE\r\nFALSE\r\n-1\r\n";
+  const fs::path log = folder.Path() / "log.adi";
+  std::ofstream(log, std::ios::binary) << "ADIF export\r\n<eoh>\r\n<call:5>QX1AA <eor>\r\n";
+  fs::create_directory(folder.Path() / "logs");
+  XSession session(folder.Path());
+  ASSERT_TRUE(session.Started()) << ReadFile(folder.Path() / "xvfb.log");
+  const std::vector<std::string> environment = ProgramEnvironment(session, config);
+
+  {
+    SCOPED_TRACE("one file: Space converts it");
+    Child program(
+        Start({QSOMEND_BINARY, log.string()}, environment, -1, folder.Path() / "program.log"));
+    ASSERT_GT(program.Pid(), 0);
+    std::string failure;
+    const std::string window = session.WaitForWindow("^QSOMEND Conversion$", program, failure);
+    ASSERT_FALSE(window.empty()) << failure << ReadFile(folder.Path() / "program.log");
+    ASSERT_EQ(session.Keys(window, {"space"}), 0) << ReadFile(folder.Path() / "xdotool.log");
+    // The closing message says the conversion has ended.
+    const std::string done = session.WaitForWindow("^Komunikat", program, failure);
+    ASSERT_FALSE(done.empty()) << failure << ReadFile(folder.Path() / "program.log");
+    EXPECT_EQ(
+        ReadFile(folder.Path() / "log_new.adi").rfind("ADIF export\r\n\r\nConverted by QSOMEND", 0),
+        0U)
+        << ReadFile(folder.Path() / "log_new.adi");
+  }
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;
+  } rows[] = {
+      {"several files", {log.string(), log.string()}},
+      {"a folder", {(folder.Path() / "logs").string()}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = {QSOMEND_BINARY};
+    arguments.insert(arguments.end(), row.files.begin(), row.files.end());
+    Child program(Start(arguments, environment, -1, folder.Path() / "program.log"));
+    ASSERT_GT(program.Pid(), 0);
+    std::string failure;
+    EXPECT_FALSE(session.WaitForWindow("^Error", program, failure).empty())
+        << failure << ReadFile(folder.Path() / "program.log");
+  }
+  EXPECT_FALSE(fs::exists(folder.Path() / "logs_new.adi"));
 }
 
 TEST(WindowModule, ProgramWithoutTheModuleSaysWhyTheWindowCannotOpen) {
