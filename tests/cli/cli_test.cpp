@@ -96,7 +96,7 @@ TEST_F(CommandLine, HelpAndVersion) {
   const Outcome guarded =
       cli_.Run({"convert", "--no-settings", "--no-operator-field", "--", "--version"});
   EXPECT_EQ(guarded.status, 2);
-  EXPECT_EQ(guarded.err, "qsomend: Source file not exists!\n");
+  EXPECT_EQ(guarded.err, "qsomend: --version: Source file not exists!\n");
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithTwo) {
