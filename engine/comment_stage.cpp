@@ -8,16 +8,13 @@
 namespace qsomend {
 namespace {
 
-constexpr TagText kBandTag = "<band:";
-constexpr TagText kCommentTag = "<comment:";
-
 // BandText: the band value without its last character ("20M" gives "20").
 void ReadBand(Conversion& conversion) {
   const Record& record = conversion.RecordText;
-  const std::int64_t p = record.FindTag(kBandTag);
-  if (p == 0) return;
-  if (const auto band = ReadUsableLength(conversion, p, kBandTag, LengthForm::kOneDigit)) {
-    conversion.BandText = record.FieldValue(p, kBandTag, {band->digits, band->length - 1});
+  const Field* field = record.Find(FieldClass::kBand);
+  if (field == nullptr) return;
+  if (const auto band = ReadUsableLength(conversion, *field, LengthForm::kOneDigit)) {
+    conversion.BandText = record.FieldValue(*field, {band->digits, band->length - 1});
   }
 }
 
@@ -33,13 +30,12 @@ void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
   // The comment as it came, kept only for a change report.
   std::string before;
   bool hadComment = false;
-  if (const std::int64_t p = record.FindTag(kCommentTag); p != 0) {
-    if (const auto length =
-            ReadUsableLength(conversion, p, kCommentTag, LengthForm::kOneOrTwoDigits)) {
-      comment = record.FieldValue(p, kCommentTag, *length);
+  if (const Field* field = record.Find(FieldClass::kComment); field != nullptr) {
+    if (const auto length = ReadUsableLength(conversion, *field, LengthForm::kOneOrTwoDigits)) {
+      comment = record.FieldValue(*field, *length);
       hadComment = true;
       if (conversion.NoteChanges) before = comment;
-      record.RemoveField(p, kCommentTag, *length);
+      record.RemoveField(*field, *length);
       if (!comment.empty()) comment += ' ';
       ExtractFrequency(conversion);
     }

@@ -198,8 +198,7 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) 
 
 void ExtractFrequency(Conversion& conversion) {
   // A record that has a frequency gets no second one, and its comment keeps the text.
-  static constexpr TagText kFrequencyTag = "<freq:";
-  if (conversion.RecordText.FindTag(kFrequencyTag) != 0) return;
+  if (conversion.RecordText.Find(FieldClass::kFreq) != nullptr) return;
   if (SearchNoCase("khz", conversion.CommentText) != 0) {
     TakeKhzForm(conversion);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {

@@ -7,19 +7,17 @@
 namespace qsomend {
 
 void ProcessMode(Conversion& conversion, ModeForm form) {
-  constexpr TagText kModeTag = "<mode:";
   Record& record = conversion.RecordText;
-  const std::int64_t p = record.FindTag(kModeTag);
-  if (p == 0) return;
-  const auto length = ReadUsableLength(conversion, p, kModeTag, LengthForm::kOneDigit);
+  const Field* field = record.Find(FieldClass::kMode);
+  if (field == nullptr) return;
+  const auto length = ReadUsableLength(conversion, *field, LengthForm::kOneDigit);
   if (!length) return;
-  const std::string_view value = record.FieldValue(p, kModeTag, *length);
+  const std::string_view value = record.FieldValue(*field, *length);
   if (!EqualsNoCase(value, "psk") && !EqualsNoCase(value, "psk3")) return;
   // A record that has a submode says with it what its mode is: PSK with PSK63 stays PSK.
-  static constexpr TagText kSubmodeTag = "<submode:";
-  if (record.FindTag(kSubmodeTag) != 0) return;
+  if (record.Find(FieldClass::kSubmode) != nullptr) return;
   const std::string old = conversion.NoteChanges ? std::string(value) : std::string();
-  record.RemoveField(p, kModeTag, *length);
+  record.RemoveField(*field, *length);
   // Unlike an appended field, no space is put in front of "<eor>". In ADIF 3, PSK31 is a
   // submode of PSK.
   std::string_view mode = "<mode:5>PSK31 ";
@@ -28,7 +26,7 @@ void ProcessMode(Conversion& conversion, ModeForm form) {
     mode = "<mode:3>PSK <submode:5>PSK31 ";
     change = " -> PSK with SUBMODE PSK31";
   }
-  record.Insert(mode, record.EndTag());
+  record.AppendFields(mode);
   ++conversion.Counts.modes;
   conversion.Note(Change::kModeChanged, old + std::string(change));
 }

@@ -6,18 +6,17 @@
 namespace qsomend {
 
 void ProcessNotes(Conversion& conversion) {
-  constexpr TagText kNotesTag = "<notes:";
   Record& record = conversion.RecordText;
-  const std::int64_t p = record.FindTag(kNotesTag);
-  if (p == 0) return;
+  const Field* field = record.Find(FieldClass::kNotes);
+  if (field == nullptr) return;
   // A record that has a name or a QTH keeps its notes as they stand.
-  static constexpr TagText kNameTag = "<name:";
-  static constexpr TagText kQthTag = "<qth:";
-  if (record.FindTag(kNameTag) != 0 || record.FindTag(kQthTag) != 0) return;
-  const auto length = ReadUsableLength(conversion, p, kNotesTag, LengthForm::kOneOrTwoDigits);
+  if (record.Find(FieldClass::kName) != nullptr || record.Find(FieldClass::kQth) != nullptr) {
+    return;
+  }
+  const auto length = ReadUsableLength(conversion, *field, LengthForm::kOneOrTwoDigits);
   if (!length) return;
   // Kept apart from the record, which the removal below changes.
-  const std::string value(record.FieldValue(p, kNotesTag, *length));
+  const std::string value(record.FieldValue(*field, *length));
 
   // The separator is chosen by kind: a comma anywhere wins over "|", which wins over a space.
   const std::string_view whole = value;
@@ -35,7 +34,7 @@ void ProcessNotes(Conversion& conversion) {
     }
   }
 
-  record.RemoveField(p, kNotesTag, *length);
+  record.RemoveField(*field, *length);
   if (!name.empty()) {
     record.AppendField("name", name);
     ++conversion.Counts.names;

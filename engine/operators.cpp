@@ -20,8 +20,7 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
   if (!settings.UseOperatorField) return;
   // A record that brought an operator keeps it alone: no call is taken from the comment and no
   // default is added.
-  static constexpr TagText kOperatorTag = "<operator:";
-  if (conversion.RecordText.FindTag(kOperatorTag) != 0) return;
+  if (conversion.RecordText.Find(FieldClass::kOperator) != nullptr) return;
   std::string& comment = conversion.CommentText;
 
   if (comment == " ") {
@@ -42,8 +41,7 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
   }
 
   // Any field whose name begins so, as a record may bring one.
-  static constexpr TagText kAnyOperatorTag = "<operator";
-  if (conversion.RecordText.FindTag(kAnyOperatorTag) != 0) return;
+  if (conversion.RecordText.HasOperatorName()) return;
   if (settings.UseDefaultOperator)
     AddOperator(conversion, settings.DefaultOperator, Change::kDefaultOperator);
 }

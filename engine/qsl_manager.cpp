@@ -35,8 +35,7 @@ void ExtractQslManager(Conversion& conversion) {
   std::string& comment = conversion.CommentText;
   if (comment.empty()) return;
   // A record that has a QSL manager gets no second one, and its comment keeps the text.
-  static constexpr TagText kQslViaTag = "<qsl_via:";
-  if (conversion.RecordText.FindTag(kQslViaTag) != 0) return;
+  if (conversion.RecordText.Find(FieldClass::kQslVia) != nullptr) return;
 
   // "v." wins wherever it stands, even when it yields no call.
   std::int64_t p = SearchNoCase("v.", comment);

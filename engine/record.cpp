@@ -2,7 +2,7 @@
 #include "engine/record.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 #include "engine/text.h"
 
@@ -12,25 +12,60 @@ namespace {
 // A longer run of name and length characters is no tag; it also keeps a tag's length small.
 constexpr std::size_t kLongestTag = std::size_t{1} << 30;
 
-std::size_t CountLt(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    ++count;
-  }
-  return count;
+struct NamedClass {
+  std::string_view name;
+  FieldClass kind;
+};
+
+constexpr std::array<NamedClass, 13> kNamedClasses{{
+    {"band", FieldClass::kBand},
+    {"comment", FieldClass::kComment},
+    {"notes", FieldClass::kNotes},
+    {"mode", FieldClass::kMode},
+    {"submode", FieldClass::kSubmode},
+    {"freq", FieldClass::kFreq},
+    {"qsl_via", FieldClass::kQslVia},
+    {"operator", FieldClass::kOperator},
+    {"name", FieldClass::kName},
+    {"qth", FieldClass::kQth},
+    {"call", FieldClass::kCall},
+    {"qso_date", FieldClass::kQsoDate},
+    {"time_on", FieldClass::kTimeOn},
+}};
+
+constexpr std::size_t kLongestName = 8;
+
+// The length of the run of name characters from at on.
+std::size_t NameRun(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i < text.size() && IsNameChar(text[i])) ++i;
+  return i - at;
 }
 
-// The eight bytes of text from at on (zeros past its end) with A-Z folded, first byte lowest,
-// as TagText keeps its own.
-std::uint64_t KeyAt(std::string_view text, std::size_t at) {
-  unsigned char bytes[8] = {};
-  const std::size_t count = std::min<std::size_t>(8, text.size() - std::min(at, text.size()));
-  for (std::size_t i = 0; i < count; ++i) {
-    bytes[i] = static_cast<unsigned char>(LowerChar(text[at + i]));
+// Whether a stray "<" at at could be found by a lookup: its name is followed by ":" or ">", is
+// as long as "operator", or runs to the end of what has arrived.
+bool MayBeLookedUp(std::string_view text, std::size_t at) {
+  const std::size_t run = NameRun(text, at + 1);
+  if (run == 0) return false;
+  const std::size_t after = at + 1 + run;
+  return after == text.size() || text[after] == ':' || text[after] == '>' || run >= kLongestName;
+}
+
+// The class of what the "<" at at starts, and whether its name begins with "operator".
+FieldClass ClassAt(std::string_view text, std::size_t at, bool& operatorName) {
+  const std::size_t run = NameRun(text, at + 1);
+  operatorName = run >= kLongestName && StartsWithNoCase(text, at + 1, "operator");
+  const std::size_t after = at + 1 + run;
+  if (run == 0 || run > kLongestName || after >= text.size()) return FieldClass::kOther;
+  std::array<char, kLongestName> lower{};
+  for (std::size_t i = 0; i < run; ++i) lower[i] = LowerChar(text[at + 1 + i]);
+  const std::string_view name(lower.data(), run);
+  if (text[after] == '>') return name == "eor" ? FieldClass::kEndTag : FieldClass::kOther;
+  if (text[after] != ':') return FieldClass::kOther;
+  for (const NamedClass& named : kNamedClasses) {
+    if (named.name == name) return named.kind;
   }
-  std::uint64_t key = 0;
-  for (std::size_t i = 8; i > 0; --i) key = key << 8 | bytes[i - 1];
-  return key;
+  return FieldClass::kOther;
 }
 
 }  // namespace
@@ -73,6 +108,13 @@ std::string FieldText(std::string_view name, std::string_view value) {
   return text;
 }
 
+std::string_view ClassName(FieldClass kind) {
+  for (const NamedClass& named : kNamedClasses) {
+    if (named.kind == kind) return named.name;
+  }
+  return kind == FieldClass::kEndTag ? "eor" : "";
+}
+
 Record::Record(std::string text, std::int64_t firstLine)
     : text_(std::move(text)), firstLine_(firstLine) {
   Scan(true);
@@ -80,16 +122,17 @@ Record::Record(std::string text, std::int64_t firstLine)
 
 void Record::Clear() {
   text_.clear();
-  tags_.clear();
-  indexed_ = true;
-  strays_ = 0;
+  fields_.clear();
+  classified_ = 0;
+  arena_.clear();
+  changed_ = false;
   end_ = kNone;
   insideLts_ = 0;
   scanned_ = 0;
   owed_ = 0;
   joins_.clear();
   firstLine_ = 1;
-  cuts_.clear();
+  origins_.clear();
 }
 
 void Record::StartLine(std::string_view lineEnd, std::int64_t line) {
@@ -128,36 +171,49 @@ void Record::Finish() {
 }
 
 void Record::Scan(bool final) {
-  const auto keep = [&](const Tag& tag) {
-    if (!indexed_) return;
-    if (text_.size() > kLargestIndexed || tags_.size() >= kMostIndexed) {
-      indexed_ = false;
-      std::vector<Tag>().swap(tags_);
-      return;
-    }
-    tags_.push_back(tag);
-  };
   scanned_ =
       Read(text_, scanned_, owed_, final, insideLts_, [&](std::size_t at, const FieldTag* tag) {
         if (tag != nullptr) {
-          keep({at, at + tag->length + static_cast<std::size_t>(tag->valueLength),
-                KeyAt(text_, at + 1)});
+          Field field;
+          field.at = at;
+          field.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
+          field.place = PlaceOf(at);
+          field.tagLength = static_cast<std::uint32_t>(tag->length);
+          fields_.push_back(field);
           return true;
         }
-        // The bytes after a stray "<" may still be on their way: it keeps no key.
-        keep({at, at + 1, 0});
-        if (end_ == kNone && StartsWithNoCase(text_, at, "<eor>")) {
+        const bool endTag = end_ == kNone && StartsWithNoCase(text_, at, "<eor>");
+        if (endTag || MayBeLookedUp(text_, at)) {
+          Field field;
+          field.at = at;
+          field.end = at + 1;
+          field.place = PlaceOf(at);
+          fields_.push_back(field);
+        }
+        if (endTag) {
           end_ = at;
           return final;  // gathering stops here: what follows may be the next record's
         }
-        ++strays_;
         return true;
       });
+  if (final) Classify();
+}
+
+void Record::Classify() {
+  for (; classified_ < fields_.size(); ++classified_) {
+    Field& field = fields_[classified_];
+    field.kind = ClassAt(text_, field.at, field.operatorName);
+  }
+  // Strays kept while their name was still on its way, that no lookup can find.
+  std::erase_if(fields_, [](const Field& field) {
+    return field.Stray() && field.kind == FieldClass::kOther && !field.operatorName;
+  });
+  classified_ = fields_.size();
 }
 
 void Record::Rescan() {
-  tags_.clear();
-  strays_ = 0;
+  fields_.clear();
+  classified_ = 0;
   end_ = kNone;
   insideLts_ = 0;
   scanned_ = 0;
@@ -170,64 +226,106 @@ bool Record::Sound() const {
   // When no value holds a "<", none holds a tag or the first "<eor>".
   if (insideLts_ == 0) return true;
   const auto eor = static_cast<std::size_t>(SearchNoCase("<eor>", text_));  // 1-based, 0: none
-  bool sound = true;
-  ForEachLt([&](std::size_t at, std::size_t end) {
-    FieldTag tag;
-    if (ParseFieldTag(text_, at, tag) != TagParse::kTag) return true;
-    const std::size_t start = at + tag.length;
-    if (eor != 0 && start < eor - 1 + 5 && eor - 1 < end) sound = false;
-    for (std::size_t i = text_.find('<', start); sound && i < end; i = text_.find('<', i + 1)) {
+  for (const Field& field : fields_) {
+    if (field.Stray()) continue;
+    const std::size_t start = field.at + field.tagLength;
+    const std::size_t end = std::min(field.end, text_.size());
+    if (eor != 0 && start < eor - 1 + 5 && eor - 1 < end) return false;
+    for (std::size_t i = text_.find('<', start); i < end; i = text_.find('<', i + 1)) {
       FieldTag inside;
-      if (ParseFieldTag(text_, i, inside) == TagParse::kTag) sound = false;
-    }
-    return sound;
-  });
-  return sound;
-}
-
-std::int64_t Record::EndTag() const {
-  if (!indexed_ || strays_ > 0) return FindTag("<eor>");
-  return end_ == kNone ? 0 : static_cast<std::int64_t>(end_) + 1;
-}
-
-std::int64_t Record::FindTag(TagText tag) const {
-  const auto found = [](std::size_t at) { return static_cast<std::int64_t>(at) + 1; };
-  const std::string_view text = tag.Text();
-  if (!indexed_ || text.empty() || text[0] != '<') {
-    std::size_t first = kNone;
-    ForEachLt([&](std::size_t at, std::size_t) {
-      if (StartsWithNoCase(text_, at, text)) first = at;
-      return first == kNone;
-    });
-    return first == kNone ? 0 : found(first);
-  }
-  // A field tag's eight bytes after the "<" are held against the text's at once; a longer
-  // text then reads on in the record, as a stray "<" is read.
-  for (const Tag& t : tags_) {
-    if (t.Stray() ? StartsWithNoCase(text_, t.at, text)
-                  : (t.key & tag.Mask()) == tag.Key() &&
-                        (text.size() <= 9 || StartsWithNoCase(text_, t.at, text))) {
-      return found(t.at);
+      if (ParseFieldTag(text_, i, inside) == TagParse::kTag) return false;
     }
   }
-  return 0;
+  return true;
 }
 
-std::string_view Record::ValueOf(TagText tag) const {
-  const std::int64_t p = FindTag(tag);
-  FieldTag parsed;
-  if (p == 0 || ParseFieldTag(text_, static_cast<std::size_t>(p - 1), parsed) != TagParse::kTag) {
-    return {};
+const Field* Record::Find(FieldClass kind) const {
+  for (const Field& field : fields_) {
+    if (field.kind == kind && !field.removed) return &field;
   }
-  const std::size_t start = static_cast<std::size_t>(p - 1) + parsed.length;
-  return std::string_view(text_).substr(start, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                   parsed.valueLength, text_.size() - start)));
+  return nullptr;
 }
 
-std::optional<FieldLength> Record::ReadFieldLength(std::int64_t p, std::string_view tag,
-                                                   LengthForm form) const {
-  const std::int64_t digitsAt = p + static_cast<std::int64_t>(tag.size());
-  const std::string_view rest = Copy(text_, digitsAt, static_cast<std::int64_t>(text_.size()));
+bool Record::HasOperatorName() const {
+  return std::any_of(fields_.begin(), fields_.end(),
+                     [](const Field& field) { return field.operatorName && !field.removed; });
+}
+
+std::string_view Record::ValueOf(FieldClass kind) const {
+  const Field* field = Find(kind);
+  if (field == nullptr || field->Stray()) return {};
+  const std::string_view text = TextOf(*field);
+  const std::size_t start = field->at + field->tagLength;
+  return text.substr(start, std::min(field->end, text.size()) - start);
+}
+
+std::size_t Record::EndIndex() const {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].kind == FieldClass::kEndTag && !fields_[i].appended) return i;
+  }
+  return fields_.size();
+}
+
+void Record::Edited(std::string& out, std::vector<std::size_t>* positions) const {
+  out.clear();
+  if (!changed_) {
+    out = text_;
+    if (positions != nullptr) {
+      for (const Field& field : fields_) positions->push_back(field.at);
+    }
+    return;
+  }
+  const std::size_t endIndex = EndIndex();
+  const std::size_t eorAt = endIndex < fields_.size() ? fields_[endIndex].at : text_.size();
+  out.reserve(text_.size() + arena_.size());
+  std::size_t from = 0;  // in text_
+  std::size_t arenaStart = kNone;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const Field& field = fields_[i];
+    if (arenaStart == kNone && (field.appended || i == endIndex)) {
+      out.append(text_, from, eorAt - from);
+      from = eorAt;
+      arenaStart = out.size();
+      out.append(arena_);
+    }
+    if (field.appended) {
+      if (positions != nullptr) positions->push_back(arenaStart + field.at);
+      continue;
+    }
+    out.append(text_, from, field.at - from);
+    from = field.at;
+    if (field.removed) {
+      from = std::min(field.end, text_.size());
+      if (positions != nullptr) positions->push_back(kNone);
+      continue;
+    }
+    if (positions != nullptr) positions->push_back(out.size());
+  }
+  out.append(text_, from, std::string::npos);
+}
+
+std::string Record::Text() const {
+  std::string text;
+  Edited(text, nullptr);
+  return text;
+}
+
+std::string_view Record::LaidOut() const {
+  if (!changed_) return text_;
+  Edited(layout_, nullptr);
+  return layout_;
+}
+
+std::string_view Record::After(const Field& field) const {
+  if (!field.Stray() || !changed_) return TextOf(field).substr(field.at);
+  std::vector<std::size_t> positions;
+  Edited(scratch_, &positions);
+  return std::string_view(scratch_).substr(
+      positions[static_cast<std::size_t>(&field - fields_.data())]);
+}
+
+std::optional<FieldLength> Record::ReadFieldLength(const Field& field, LengthForm form) const {
+  const std::string_view rest = After(field).substr(ClassName(field.kind).size() + 2);
   const auto accept = [](std::int64_t digits, std::optional<std::int32_t> length) {
     return length && *length >= 0 ? std::optional<FieldLength>({digits, *length}) : std::nullopt;
   };
@@ -252,156 +350,227 @@ std::optional<FieldLength> Record::ReadFieldLength(std::int64_t p, std::string_v
   return accept(digits, TryConvertNumber(rest.substr(0, static_cast<std::size_t>(digits))));
 }
 
-std::string_view Record::LengthText(std::int64_t p, std::string_view tag) const {
-  const std::string_view rest = Copy(text_, p + static_cast<std::int64_t>(tag.size()),
-                                     static_cast<std::int64_t>(text_.size()));
+std::string_view Record::LengthText(const Field& field) const {
+  const std::string_view rest = After(field).substr(ClassName(field.kind).size() + 2);
   return rest.substr(0, rest.find('>'));
 }
 
-std::string_view Record::FieldValue(std::int64_t p, std::string_view tag,
-                                    FieldLength length) const {
-  return Copy(text_, p + static_cast<std::int64_t>(tag.size()) + length.digits + 1, length.length);
+std::string_view Record::FieldValue(const Field& field, FieldLength length) const {
+  const std::string_view from = After(field);
+  const auto start = ClassName(field.kind).size() + 2 + static_cast<std::size_t>(length.digits) + 1;
+  if (start >= from.size()) return {};
+  return from.substr(start, static_cast<std::size_t>(length.length));
 }
 
-void Record::RemoveField(std::int64_t p, std::string_view tag, FieldLength length) {
-  const std::int64_t count =
-      static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length;
-  if (p < 1 || p > static_cast<std::int64_t>(text_.size()) || count <= 0) return;
-  const auto at = static_cast<std::size_t>(p - 1);
-  const std::size_t removed = std::min(static_cast<std::size_t>(count), text_.size() - at);
-  // A whole field, with no stray "<" anywhere: the text around it reads as before, and every
-  // "<" in it but its tag's stood inside its value.
-  const auto found = std::lower_bound(tags_.begin(), tags_.end(), at,
-                                      [](const Tag& t, std::size_t x) { return t.at < x; });
-  const bool wholeField = indexed_ && strays_ == 0 && found != tags_.end() && found->at == at &&
-                          found->end == at + removed;
-  if (wholeField) insideLts_ -= CountLt(std::string_view(text_).substr(at + 1, removed - 1));
-  text_.erase(at, removed);
-  cuts_.push_back({at, removed});
-  for (Joins& join : joins_) {
-    if (join.at > at + removed) {
-      join.at -= removed;
-    } else if (join.at > at) {
-      join.at = at;  // the lines of a field cut out still come before what follows it
-    }
-  }
-  if (!wholeField) {
-    Rescan();
+void Record::RemoveField(const Field& field, FieldLength length) {
+  const std::size_t count = ClassName(field.kind).size() + 2 +
+                            static_cast<std::size_t>(length.digits) + 1 +
+                            static_cast<std::size_t>(length.length);
+  const auto index = static_cast<std::size_t>(&field - fields_.data());
+  const std::string_view text = TextOf(field);
+  if (!field.Stray() && count == std::min(field.end, text.size()) - field.at &&
+      !CutJoinsTag(index)) {
+    fields_[index].removed = true;
+    changed_ = true;
     return;
   }
-  for (auto it = tags_.erase(found); it != tags_.end(); ++it) {
-    it->at -= removed;
-    it->end -= removed;
+  // A stray "<" read as a field: the cut may change how the rest reads.
+  std::vector<std::size_t> positions;
+  std::string edited;
+  Edited(edited, &positions);
+  const std::size_t at = positions[index];
+  const std::size_t cut = std::min(count, edited.size() - at);
+  Rewrite(std::move(edited), at, cut, {});
+}
+
+bool Record::CutJoinsTag(std::size_t index) const {
+  // The text in front of the field back to the last "<" there, through fields cut out before.
+  std::string before;
+  std::size_t to = fields_[index].at;
+  for (std::size_t i = index;;) {
+    const Field* previous = i > 0 ? &fields_[i - 1] : nullptr;
+    std::size_t from = 0;
+    if (previous != nullptr) {
+      from = previous->Stray() ? previous->at : std::min(previous->end, text_.size());
+    }
+    const std::string_view piece = std::string_view(text_).substr(from, to - from);
+    if (const std::size_t lt = piece.rfind('<'); lt != std::string_view::npos) {
+      before.insert(0, piece.substr(lt));
+      break;
+    }
+    before.insert(0, piece);
+    if (previous == nullptr || !previous->removed) return false;
+    to = previous->at;
+    --i;
   }
-  if (end_ != kNone && end_ > at) end_ -= removed;
-  scanned_ = text_.size();
+  // A "<" whose reading ran up to the field's own "<" reads on into what follows the cut.
+  FieldTag tag;
+  return ParseFieldTag(before, 0, tag) == TagParse::kIncomplete;
+}
+
+std::size_t Record::EndBefore() const {
+  // The character in front of the first "<eor>": the appended run's last, or the last of the
+  // text in front of it that no removal took.
+  const std::size_t endIndex = EndIndex();
+  if (!arena_.empty()) return static_cast<unsigned char>(arena_.back());
+  std::size_t q = fields_[endIndex].at;
+  for (std::size_t i = endIndex; i-- > 0;) {
+    const Field& field = fields_[i];
+    const std::size_t end = std::min(field.end, text_.size());
+    if (end < q || !field.removed) break;
+    q = field.at;
+  }
+  return q == 0 ? kNone : static_cast<unsigned char>(text_[q - 1]);
 }
 
 void Record::AppendField(std::string_view name, std::string_view value) {
-  std::int64_t e = EndTag();
-  // copy(text, e - 1, 1): the character in front of the end tag; the first one when e < 2.
-  const std::size_t before = e >= 2 ? static_cast<std::size_t>(e - 2) : 0;
-  if (before >= text_.size() || text_[before] != ' ') {
-    Insert(" ", e);
-    e = EndTag();
-  }
-  // Built in place: "<" + name + ":" + length + ">" + value + " ".
+  std::string text;
+  text.reserve(name.size() + value.size() + 16);
+  text.append("<").append(name).append(":");
   char digits[24];
   std::size_t count = 0;
   for (std::size_t n = value.size(); count == 0 || n != 0; n /= 10) {
     digits[count++] = static_cast<char>('0' + n % 10);
   }
-  const std::size_t tagLength = name.size() + count + 3;
-  const std::size_t size = text_.size();
-  const auto at = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(e, 1, static_cast<std::int64_t>(size) + 1) - 1);
-  const std::size_t pieceSize = tagLength + value.size() + 1;
-  // What follows the place (the end tag and what stood after it) moves up; the field goes in.
-  text_.resize(size + pieceSize);
-  char* const data = text_.data();
-  std::memmove(data + at + pieceSize, data + at, size - at);
-  char* to = data + at;
-  *to++ = '<';
-  to = std::copy(name.begin(), name.end(), to);
-  *to++ = ':';
-  while (count > 0) *to++ = digits[--count];
-  *to++ = '>';
-  std::memcpy(to, value.data(), value.size());
-  to[value.size()] = ' ';
-  insideLts_ += CountLt(value);
-  const std::uint64_t key = KeyAt(text_, at + 1);
-  Inserted(at, pieceSize, at, at + tagLength + value.size(), key);
+  while (count > 0) text += digits[--count];
+  text.append(">").append(value).append(" ");
+  if (EndIndex() == fields_.size()) {
+    // No "<eor>": the field goes in front of everything, as the text's start takes it.
+    Flatten();
+    if (text_.empty() || text_[0] != ' ') Rewrite(text_, 0, 0, " ");
+    Rewrite(text_, 0, 0, text);
+    return;
+  }
+  if (EndBefore() != static_cast<unsigned char>(' ')) arena_ += ' ';
+  AddToArena(text);
 }
 
-void Record::Insert(std::string_view piece, std::int64_t p) {
-  if (piece.empty()) return;
-  const auto size = static_cast<std::int64_t>(text_.size());
-  const auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(p, 1, size + 1) - 1);
-  text_.insert(at, piece);
-  // What the steps insert is one field text or plain text: anything else is read afresh.
-  const std::size_t lt = piece.find('<');
-  if (lt == std::string_view::npos) {
-    Inserted(at, piece.size(), kNone, kNone, 0);
+void Record::AppendFields(std::string_view text) {
+  if (EndIndex() == fields_.size()) {
+    Flatten();
+    Rewrite(text_, 0, 0, text);
     return;
   }
-  FieldTag tag;
-  if (ParseFieldTag(piece, lt, tag) == TagParse::kTag &&
-      tag.valueLength <= piece.size() - lt - tag.length &&
-      piece.find('<', lt + tag.length + static_cast<std::size_t>(tag.valueLength)) ==
-          std::string_view::npos) {
-    insideLts_ += CountLt(piece.substr(lt + tag.length, static_cast<std::size_t>(tag.valueLength)));
-    Inserted(at, piece.size(), at + lt,
-             at + lt + tag.length + static_cast<std::size_t>(tag.valueLength),
-             KeyAt(text_, at + lt + 1));
-    return;
+  AddToArena(text);
+}
+
+void Record::AddToArena(std::string_view text) {
+  const std::size_t base = arena_.size();
+  arena_.append(text);
+  std::vector<Field> added;
+  std::uint64_t owed = 0;
+  std::size_t insideLts = 0;
+  (void)Read(arena_, base, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
+    Field field;
+    field.at = at;
+    field.end = at + 1;
+    if (tag != nullptr) {
+      field.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
+      field.tagLength = static_cast<std::uint32_t>(tag->length);
+    }
+    field.kind = ClassAt(arena_, at, field.operatorName);
+    field.appended = true;
+    added.push_back(field);
+    return true;
+  });
+  const std::size_t endIndex = EndIndex();
+  fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex), added.begin(),
+                 added.end());
+  classified_ = fields_.size();
+  changed_ = true;
+}
+
+void Record::Flatten() {
+  if (!changed_) return;
+  std::string edited;
+  Edited(edited, nullptr);
+  Rewrite(std::move(edited), 0, 0, {});
+}
+
+void Record::Rewrite(std::string text, std::size_t at, std::size_t cut, std::string_view insert) {
+  // Where the runs of the text stood in the record as it came: from text_ and the arena.
+  std::vector<Origin> runs;
+  {
+    const std::size_t endIndex = EndIndex();
+    const std::size_t eorAt = endIndex < fields_.size() ? fields_[endIndex].at : text_.size();
+    std::size_t edited = 0;
+    const auto fromText = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to;) {
+        runs.push_back({edited, PlaceOf(i)});
+        auto next = std::upper_bound(origins_.begin(), origins_.end(), i,
+                                     [](std::size_t x, const Origin& o) { return x < o.at; });
+        const std::size_t stop = next == origins_.end() ? to : std::min(to, next->at);
+        edited += stop - i;
+        i = stop;
+      }
+    };
+    std::size_t from = 0;
+    bool arenaIn = !changed_;
+    for (std::size_t i = 0; i < fields_.size() && changed_; ++i) {
+      const Field& field = fields_[i];
+      if (!arenaIn && (field.appended || i == endIndex)) {
+        fromText(from, eorAt);
+        from = eorAt;
+        if (!arena_.empty()) runs.push_back({edited, PlaceOf(eorAt)});
+        edited += arena_.size();
+        arenaIn = true;
+      }
+      if (field.appended || !field.removed) continue;
+      fromText(from, field.at);
+      from = std::min(field.end, text_.size());
+    }
+    fromText(from, text_.size());
   }
-  for (Joins& join : joins_) {
-    if (join.at >= at) join.at += piece.size();
+  // What follows the cut starts a run of its own: it moves.
+  if (at + cut < text.size()) {
+    auto run = std::upper_bound(runs.begin(), runs.end(), at + cut,
+                                [](std::size_t x, const Origin& o) { return x < o.at; });
+    if (run != runs.begin() && std::prev(run)->at != at + cut) {
+      const Origin split{at + cut, std::prev(run)->place + (at + cut - std::prev(run)->at)};
+      runs.insert(run, split);
+    }
   }
+  // The cut and the insertion move what follows.
+  std::vector<Origin> moved;
+  for (const Origin& run : runs) {
+    Origin o = run;
+    if (o.at >= at + cut) {
+      o.at = o.at - cut + insert.size();
+    } else if (o.at >= at) {
+      o.place += at + cut - o.at;
+      o.at = at + insert.size();
+    }
+    while (!moved.empty() && moved.back().at >= o.at) moved.pop_back();
+    moved.push_back(o);
+  }
+  text.replace(at, cut, insert);
+  text_ = std::move(text);
+  origins_ = std::move(moved);
+  arena_.clear();
+  changed_ = false;
   Rescan();
 }
 
-void Record::Inserted(std::size_t at, std::size_t size, std::size_t tagAt, std::size_t tagEnd,
-                      std::uint64_t key) {
-  for (Joins& join : joins_) {
-    if (join.at >= at) join.at += size;
-  }
-  // In front of a tag or the end tag, with no stray "<" anywhere, the text around the piece
-  // reads as before.
-  const auto found = std::lower_bound(tags_.begin(), tags_.end(), at,
-                                      [](const Tag& t, std::size_t x) { return t.at < x; });
-  if (!indexed_ || strays_ > 0 || found == tags_.end() || found->at != at) {
-    Rescan();
-    return;
-  }
-  auto next = found;
-  if (tagAt != kNone) {
-    next = tags_.insert(found, {tagAt, tagEnd, key}) + 1;
-  }
-  for (; next != tags_.end(); ++next) {
-    next->at += size;
-    next->end += size;
-  }
-  if (end_ != kNone && end_ >= at) end_ += size;
-  scanned_ = text_.size();
-}
-
-std::size_t Record::OriginalPlace(std::int64_t p) const {
-  auto at = static_cast<std::size_t>(p < 1 ? 0 : p - 1);
-  for (auto cut = cuts_.rbegin(); cut != cuts_.rend(); ++cut) {
-    if (at >= cut->at) at += cut->count;
-  }
-  return at;
-}
-
-std::int64_t Record::LineOf(std::int64_t p) const {
-  const auto at = static_cast<std::size_t>(p < 1 ? 0 : p - 1);
+std::int64_t Record::LineAt(std::size_t place) const {
   std::int64_t line = firstLine_;
   for (const Joins& join : joins_) {
-    if (join.at > at) break;
-    line += static_cast<std::int64_t>(std::min(join.count, at - join.at + 1));
+    if (join.at > place) break;
+    line += static_cast<std::int64_t>(std::min(join.count, place - join.at + 1));
   }
   return line;
+}
+
+std::int64_t Record::LineOf(const Field& field) const {
+  return LineAt(field.place);
+}
+
+std::size_t Record::PlaceOf(std::size_t at) const {
+  if (origins_.empty()) return at;
+  auto run = std::upper_bound(origins_.begin(), origins_.end(), at,
+                              [](std::size_t x, const Origin& o) { return x < o.at; });
+  if (run == origins_.begin()) return at;
+  --run;
+  return run->place + (at - run->at);
 }
 
 }  // namespace qsomend

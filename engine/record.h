@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// RecordText: one ADIF record as the conversion run gathers it, and the five operations by
-// which every transformation edits it.
+// Record: one ADIF record as a list of fields, read once as its lines arrive, and the few
+// operations by which the steps change it.
 //
 // A field tag is "<NAME:DIGITS>" or "<NAME:DIGITS:T>" (NAME of ASCII letters, digits and "_",
 // DIGITS with leading zeros allowed, T one letter); its value is the next DIGITS bytes. Reading
 // the text from its start and skipping each value whole, every "<" met is either such a tag or
-// a stray "<"; a "<" inside a value is never taken for a tag. The record keeps where its tags
-// stand through every edit, so that lookups need not read the text again; what it keeps is
-// always what a fresh reading of the text would give.
+// a stray "<"; a "<" inside a value is never taken for a tag. The list holds every field and
+// each stray "<" that a lookup could find; the text between them stays in the gathered text.
 //
-// Positions in the operations are 1-based, as in the rules; 0 means "none".
+// A step removes a field by a flag and appends one with its value in the record's arena; the
+// appended text goes in front of the first "<eor>", as one run. The writer lays the record out
+// from the list.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,27 +49,39 @@ struct FieldLength {
 // "<" + name + ":" + length + ">" + value + " ".
 [[nodiscard]] std::string FieldText(std::string_view name, std::string_view value);
 
-// A tag text that lookups look for, in lower case: "<band:", "<operator", "<eor>". The first
-// eight bytes after its "<" are kept as a number, to be held against a tag's at once.
-class TagText {
- public:
-  constexpr TagText(std::string_view text) : text_(text) {  // NOLINT: a text is a tag text
-    const std::size_t keyed = text.size() > 1 ? std::min<std::size_t>(8, text.size() - 1) : 0;
-    for (std::size_t i = 0; i < keyed; ++i) {
-      key_ |= std::uint64_t{static_cast<unsigned char>(text[i + 1])} << (8 * i);
-      mask_ |= std::uint64_t{0xFF} << (8 * i);
-    }
-  }
-  constexpr TagText(const char* text) : TagText(std::string_view(text)) {}  // NOLINT
-  constexpr operator std::string_view() const { return text_; }             // NOLINT
-  [[nodiscard]] constexpr std::string_view Text() const { return text_; }
-  [[nodiscard]] constexpr std::uint64_t Key() const { return key_; }
-  [[nodiscard]] constexpr std::uint64_t Mask() const { return mask_; }
+// The names the steps look up, read once from the bytes after a "<" (any case): the name
+// followed by ":", or for kEndTag "eor>". kOther is any other field or stray "<".
+enum class FieldClass : std::uint8_t {
+  kOther,
+  kBand,
+  kComment,
+  kNotes,
+  kMode,
+  kSubmode,
+  kFreq,
+  kQslVia,
+  kOperator,
+  kName,
+  kQth,
+  kCall,
+  kQsoDate,
+  kTimeOn,
+  kEndTag,
+};
 
- private:
-  std::string_view text_;
-  std::uint64_t key_ = 0;
-  std::uint64_t mask_ = 0;
+// "band" for kBand: the name as a tag writes it, in lower case.
+[[nodiscard]] std::string_view ClassName(FieldClass kind);
+
+struct Field {
+  std::size_t at = 0;           // its "<", in the gathered text (in the arena when appended)
+  std::size_t end = 0;          // where its value ends, within that text; at + 1 for a stray "<"
+  std::size_t place = 0;        // where its "<" stood in the record as it came, for the report
+  std::uint32_t tagLength = 0;  // 0 for a stray "<"
+  FieldClass kind = FieldClass::kOther;
+  bool operatorName = false;  // the bytes after its "<" begin with "operator", any case
+  bool appended = false;
+  bool removed = false;
+  [[nodiscard]] bool Stray() const { return tagLength == 0; }
 };
 
 class Record {
@@ -78,7 +90,10 @@ class Record {
   // A whole record text, read at once (as tests and callers that hold a text make it).
   explicit Record(std::string text, std::int64_t firstLine = 1);
 
-  [[nodiscard]] const std::string& Text() const { return text_; }
+  // The text as gathered, before any change.
+  [[nodiscard]] std::string_view Gathered() const { return text_; }
+  // The record's text with the steps' changes: what the writer lays out.
+  [[nodiscard]] std::string Text() const;
   [[nodiscard]] bool Empty() const { return text_.empty(); }
   void Clear();
 
@@ -102,57 +117,50 @@ class Record {
   // is written as it stands: any edit could only spread the damage.
   [[nodiscard]] bool Sound() const;
 
-  // Position of the first "<" outside values where the text reads tag (lower case) in any case.
-  [[nodiscard]] std::int64_t FindTag(TagText tag) const;
-  // FindTag("<eor>"), which the record keeps at hand.
-  [[nodiscard]] std::int64_t EndTag() const;
-  // The value of the first field tag found for tag, as its tag declares it (within the text);
-  // empty when there is none.
-  [[nodiscard]] std::string_view ValueOf(TagText tag) const;
-  // The length of the field found at p for tag, in form; empty when it cannot be used: the
-  // number conversion refuses it ("5:" of a type indicator too), it is negative, or its digits
-  // are not followed by ">" (one digit in the one-digit form, three or more in the other).
-  // Such a field is left as it stands.
-  [[nodiscard]] std::optional<FieldLength> ReadFieldLength(std::int64_t p, std::string_view tag,
+  // The first field of the class still in the record; null when there is none.
+  [[nodiscard]] const Field* Find(FieldClass kind) const;
+  // Whether a field or stray "<" still in the record reads "<operator", any case.
+  [[nodiscard]] bool HasOperatorName() const;
+  // The value of the first field of the class, as its tag declares it; empty when none.
+  [[nodiscard]] std::string_view ValueOf(FieldClass kind) const;
+  // The length of the field, in form; empty when it cannot be used: the number conversion
+  // refuses it ("5:" of a type indicator too), it is negative, or its digits are not followed
+  // by ">" (one digit in the one-digit form, three or more in the other). Such a field is left
+  // as it stands.
+  [[nodiscard]] std::optional<FieldLength> ReadFieldLength(const Field& field,
                                                            LengthForm form) const;
-  // What stands between the tag text at p and the next ">" (or the end): the length as written.
-  [[nodiscard]] std::string_view LengthText(std::int64_t p, std::string_view tag) const;
-  // The value as the length was read: copy(text, p + T + D + 1, N).
-  [[nodiscard]] std::string_view FieldValue(std::int64_t p, std::string_view tag,
-                                            FieldLength length) const;
-  // Cuts the tag text, its digits, the ">" and the value out; the character after stays.
-  void RemoveField(std::int64_t p, std::string_view tag, FieldLength length);
+  // What stands between the field's name and ":" and the next ">" (or the end): the length as
+  // written.
+  [[nodiscard]] std::string_view LengthText(const Field& field) const;
+  // The value as the length was read: the N bytes after the tag's D digits and ">".
+  [[nodiscard]] std::string_view FieldValue(const Field& field, FieldLength length) const;
+  // Cuts the field out: its name, its digits, the ">" and the value; the character after stays.
+  void RemoveField(const Field& field, FieldLength length);
   // Puts FieldText(name, value) in front of the first "<eor>", with a space in front of it
   // when none is there. name is a field name: letters, digits and "_".
   void AppendField(std::string_view name, std::string_view value);
-  // Puts piece in front of the character at p (clamped as the text primitive Insert does).
-  void Insert(std::string_view piece, std::int64_t p);
+  // Puts text, whole fields followed by a space each, in front of the first "<eor>".
+  void AppendFields(std::string_view text);
 
-  // The source line on which the character at p stands.
-  [[nodiscard]] std::int64_t LineOf(std::int64_t p) const;
-  // Where the character at p stood (0-based) in the text as it was gathered, before fields
-  // were cut out of it.
-  [[nodiscard]] std::size_t OriginalPlace(std::int64_t p) const;
+  // The source line on which the field's "<" stood.
+  [[nodiscard]] std::int64_t LineOf(const Field& field) const;
   [[nodiscard]] std::int64_t FirstLine() const { return firstLine_; }
 
-  // Every "<" outside values, in order: visit(position, end), end being where the field's
-  // value ends (within the text) for a field tag and position + 1 for any other "<". The visit
-  // returns false to stop there.
+  // The text the writer lays out: Text(), the gathered text itself when nothing changed. Valid
+  // until the record changes or lays out again.
+  [[nodiscard]] std::string_view LaidOut() const;
+  // Every "<" outside values of text (what LaidOut gave), in order: visit(position, end), end
+  // being where the field's value ends for a field tag and position + 1 for any other "<". The
+  // visit returns false to stop there.
   template <class Visit>
-  void ForEachLt(Visit&& visit) const;
+  void ForEachLt(std::string_view text, Visit&& visit) const;
+  template <class Visit>
+  void ForEachLt(Visit&& visit) const {
+    ForEachLt(LaidOut(), visit);
+  }
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
-
-  // A "<" outside values: where it stands and where what it starts ends (for a field tag, its
-  // value's end as declared; for any other "<", the next byte). A field tag also keeps the
-  // eight bytes after its "<" with A-Z folded, first byte lowest, for lookups.
-  struct Tag {
-    std::size_t at;
-    std::size_t end;
-    std::uint64_t key;
-    [[nodiscard]] bool Stray() const { return end == at + 1; }
-  };
 
   // Reads text from at on, skipping owed value bytes first, and calls found(at, tag) for every
   // "<" outside values (tag null for a stray one); found returns false to stop there. Returns
@@ -161,28 +169,40 @@ class Record {
   template <class Found>
   static std::size_t Read(std::string_view text, std::size_t at, std::uint64_t& owed, bool final,
                           std::size_t& insideLts, Found&& found);
-  // Reads the text from scanned_ on, keeping what it finds; final as for Read.
   void Scan(bool final);
-  // Reads the whole text afresh, after an edit that may have changed how it reads.
   void Rescan();
-  // Bookkeeping after size bytes went in at at: the field tag among them (tagAt, tagEnd, key),
-  // if any, is a whole field read alone; with no tag, tagAt is kNone.
-  void Inserted(std::size_t at, std::size_t size, std::size_t tagAt, std::size_t tagEnd,
-                std::uint64_t key);
-  [[nodiscard]] std::size_t ValueEnd(const Tag& tag) const {
-    return tag.end < text_.size() ? tag.end : text_.size();
+  // Gives the unclassified fields their class, now that the bytes after them are in.
+  void Classify();
+  // Text() into out and, for each field of the list, where its "<" stands in it (npos for a
+  // removed one).
+  void Edited(std::string& out, std::vector<std::size_t>* positions) const;
+  // Text() from the field's "<" on: the gathered text, or for a stray "<" after a change, the
+  // text laid out (in scratch_).
+  [[nodiscard]] std::string_view After(const Field& field) const;
+  // Whether cutting the field out would join the text in front of it into a field tag.
+  [[nodiscard]] bool CutJoinsTag(std::size_t index) const;
+  // The byte in front of the first "<eor>" of Text(); npos when none is.
+  [[nodiscard]] std::size_t EndBefore() const;
+  // Puts text, whole fields each followed by a space, in the arena, as fields of the list.
+  void AddToArena(std::string_view text);
+  // Makes Text() the gathered text, read afresh.
+  void Flatten();
+  // Makes text, with cut bytes at at replaced by insert, the gathered text, read afresh: for a
+  // change that is no whole field. text is Text().
+  void Rewrite(std::string text, std::size_t at, std::size_t cut, std::string_view insert);
+  [[nodiscard]] std::string_view TextOf(const Field& field) const {
+    return field.appended ? std::string_view(arena_) : std::string_view(text_);
   }
-
-  // A record this large, or with this many "<" outside values (no real one comes near), keeps
-  // none of them: lookups read it afresh, so that memory follows its text and no more. Records
-  // of every size past it then cost the same per byte.
-  static constexpr std::size_t kLargestIndexed = std::size_t{1} << 20;
-  static constexpr std::size_t kMostIndexed = std::size_t{1} << 16;
+  // Where the appended run goes: the first "<eor>" field's index, or the list's end.
+  [[nodiscard]] std::size_t EndIndex() const;
+  [[nodiscard]] std::int64_t LineAt(std::size_t place) const;
+  [[nodiscard]] std::size_t PlaceOf(std::size_t at) const;
 
   std::string text_;
-  std::vector<Tag> tags_;  // every "<" outside values, in order, while indexed_
-  bool indexed_ = true;
-  std::size_t strays_ = 0;     // other "<" outside values, the first "<eor>" aside
+  std::vector<Field> fields_;  // in the order of the text, the appended ones before "<eor>"
+  std::size_t classified_ = 0;
+  std::string arena_;  // the appended text, as it stands in front of "<eor>"
+  bool changed_ = false;
   std::size_t end_ = kNone;    // the first "<eor>" outside values
   std::size_t insideLts_ = 0;  // "<" inside the values read, for the soundness check
   std::size_t scanned_ = 0;    // the next byte to read
@@ -196,12 +216,15 @@ class Record {
   };
   std::vector<Joins> joins_;
   std::int64_t firstLine_ = 1;
-  // The fields cut out, in turn: where and how many bytes.
-  struct Cut {
-    std::size_t at;
-    std::size_t count;
+  // After a cut that was no whole field (a stray "<" read as a field), the text was read
+  // afresh: where its runs stood in the record as it came.
+  struct Origin {
+    std::size_t at;     // in text_
+    std::size_t place;  // in the record as it came
   };
-  std::vector<Cut> cuts_;
+  std::vector<Origin> origins_;
+  mutable std::string scratch_;  // a stray's reading after a change
+  mutable std::string layout_;   // LaidOut() after a change
 };
 
 template <class Found>
@@ -238,22 +261,42 @@ std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& o
 }
 
 template <class Visit>
-void Record::ForEachLt(Visit&& visit) const {
-  if (!indexed_) {
-    std::uint64_t owed = 0;
-    std::size_t insideLts = 0;
-    (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
-      if (tag == nullptr) return visit(at, at + 1);
-      const std::size_t rest = text_.size() - at - tag->length;
-      return visit(at,
-                   at + tag->length +
-                       static_cast<std::size_t>(tag->valueLength < rest ? tag->valueLength : rest));
-    });
-    return;
+void Record::ForEachLt(std::string_view text, Visit&& visit) const {
+  const std::size_t size = text_.size();
+  const std::size_t endIndex = changed_ ? EndIndex() : fields_.size();
+  const std::size_t eorAt = endIndex < fields_.size() ? fields_[endIndex].at : size;
+  std::size_t from = 0;    // in text: how far the stray "<" between fields have been visited
+  std::size_t offset = 0;  // text's position less text_'s, modulo 2^64
+  std::size_t arenaStart = kNone;
+  // Every "<" between fields that the list does not hold is a stray one.
+  const auto strays = [&](std::size_t to) {
+    for (std::size_t lt = text.find('<', from); lt < to; lt = text.find('<', lt + 1)) {
+      if (!visit(lt, lt + 1)) return false;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const Field& field = fields_[i];
+    if (changed_ && arenaStart == kNone && (field.appended || i == endIndex)) {
+      arenaStart = eorAt + offset;
+      offset += arena_.size();
+    }
+    std::size_t at = 0;
+    std::size_t end = 0;
+    if (field.appended) {
+      at = arenaStart + field.at;
+      end = arenaStart + field.end;
+    } else if (field.removed) {
+      offset -= (field.end < size ? field.end : size) - field.at;
+      continue;
+    } else {
+      at = field.at + offset;
+      end = (field.end < size ? field.end : size) + offset;
+    }
+    if (!strays(at) || !visit(at, end)) return;
+    from = end;
   }
-  for (const Tag& tag : tags_) {
-    if (!visit(tag.at, ValueEnd(tag))) return;
-  }
+  (void)strays(text.size());
 }
 
 }  // namespace qsomend

@@ -48,7 +48,7 @@ void OutputBuffer::Flush() {
 }
 
 void WriteRecord(Record& record, OutputBuffer& out) {
-  const std::string_view text = record.Text();
+  const std::string_view text = record.LaidOut();
   // The collapse: a run of two or more spaces outside values, in front of a "<", keeps its
   // last one; spaces that end a value are the value's. Worked out afresh in each pass rather
   // than kept, so that a record of millions of fields needs no memory for it.
@@ -70,7 +70,7 @@ void WriteRecord(Record& record, OutputBuffer& out) {
   std::size_t dropped = 0;
   {
     Collapse collapse;
-    record.ForEachLt([&](std::size_t at, std::size_t end) {
+    record.ForEachLt(text, [&](std::size_t at, std::size_t end) {
       std::size_t from = 0;
       dropped += collapse.Drop(text, at, end, from);
       return true;
@@ -98,7 +98,7 @@ void WriteRecord(Record& record, OutputBuffer& out) {
   std::size_t n = length / 4;
   std::size_t passed = 0;  // spaces dropped so far
   Collapse collapse;
-  record.ForEachLt([&](std::size_t at, std::size_t end) {
+  record.ForEachLt(text, [&](std::size_t at, std::size_t end) {
     std::size_t from = 0;
     if (const std::size_t count = collapse.Drop(text, at, end, from); count > 0) {
       put(from);

@@ -154,7 +154,7 @@ class Run {
     Record& record = conversion_.RecordText;
     if (closing_) {
       EndRecord();
-    } else if (record.Text().find('<') != std::string::npos) {
+    } else if (record.Gathered().find('<') != std::string::npos) {
       // A last record cut short keeps its text when it holds a field at all.
       conversion_.Counts.unterminatedCopied = true;
       record.Finish();
@@ -178,7 +178,7 @@ class Run {
     for (;;) {
       if (record.Empty() || startLine_) {
         record.StartLine(previousEnd_, line_);
-        lineStart_ = record.Text().size();
+        lineStart_ = record.Gathered().size();
         startLine_ = false;
       }
       if (closing_) {
@@ -191,20 +191,21 @@ class Run {
         piece.remove_prefix(lt);
         continue;
       }
-      const std::size_t before = record.Text().size();
+      const std::size_t before = record.Gathered().size();
       record.Append(piece);
       std::size_t end = record.EndAt();
       if (record.LtInValues()) {
         // The first "<eor>" of the line counts, also one that a value holds.
         const std::size_t from = std::max(lineStart_, before - std::min<std::size_t>(before, 4));
-        const std::int64_t at = SearchNoCase(kEndTag, std::string_view(record.Text()).substr(from));
+        const std::int64_t at =
+            SearchNoCase(kEndTag, std::string_view(record.Gathered()).substr(from));
         end = at == 0 ? std::string::npos : from + static_cast<std::size_t>(at - 1);
       }
       if (end == std::string::npos) return;
       closing_ = true;
-      const std::size_t lt = record.Text().find('<', end + kEndTag.size());
+      const std::size_t lt = record.Gathered().find('<', end + kEndTag.size());
       if (lt == std::string::npos) return;
-      carry_.assign(record.Text(), lt);
+      carry_.assign(record.Gathered(), lt);
       record.Truncate(lt);
       EndRecord();
       piece = carry_;
@@ -257,13 +258,10 @@ class Run {
       ++conversion_.Counts.records;
       return;
     }
-    static constexpr TagText kCall = "<call:";
-    static constexpr TagText kQsoDate = "<qso_date:";
-    static constexpr TagText kTimeOn = "<time_on:";
     // Taken before the writer empties the record.
-    const std::string call(record.ValueOf(kCall));
-    const std::string qsoDate(record.ValueOf(kQsoDate));
-    const std::string timeOn(record.ValueOf(kTimeOn));
+    const std::string call(record.ValueOf(FieldClass::kCall));
+    const std::string qsoDate(record.ValueOf(FieldClass::kQsoDate));
+    const std::string timeOn(record.ValueOf(FieldClass::kTimeOn));
     const std::int64_t firstLine = record.FirstLine();
     const std::uint64_t start = out_.Written();
     WriteRecord(record, out_);

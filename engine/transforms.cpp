@@ -11,18 +11,17 @@ constexpr std::size_t kShownBytes = 20;
 
 }  // namespace
 
-std::optional<FieldLength> ReadUsableLength(Conversion& conversion, std::int64_t p,
-                                            std::string_view tag, LengthForm form) {
+std::optional<FieldLength> ReadUsableLength(Conversion& conversion, const Field& field,
+                                            LengthForm form) {
   const Record& record = conversion.RecordText;
-  if (auto length = record.ReadFieldLength(p, tag, form)) return length;
+  if (auto length = record.ReadFieldLength(field, form)) return length;
   // The length as written, from the tag's ":" to the next ">", shown readably.
-  const std::string_view written = record.LengthText(p, tag);
+  const std::string_view written = record.LengthText(field);
   std::string shown = EscapeControlBytes(written.substr(0, kShownBytes));
   if (written.size() > kShownBytes) shown += "...";
   // "<comment:" names the field "comment".
-  conversion.Unusable.push_back(
-      {record.OriginalPlace(p), record.LineOf(p),
-       std::string(tag.substr(1, tag.size() - 2)) + " length '" + shown + "'"});
+  conversion.Unusable.push_back({field.place, record.LineOf(field),
+                                 std::string(ClassName(field.kind)) + " length '" + shown + "'"});
   ++conversion.Counts.unusableLengths;
   return std::nullopt;
 }

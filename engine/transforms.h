@@ -25,9 +25,9 @@ void NormalizeSeparator(Conversion& conversion);
 void CheckFrequencyDigits(Conversion& conversion);
 void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits);
 
-// Reads the length of the field found at p for tag; when it cannot be used, notes the field in
-// the counts as left where it stands and gives nothing.
-[[nodiscard]] std::optional<FieldLength> ReadUsableLength(Conversion& conversion, std::int64_t p,
-                                                          std::string_view tag, LengthForm form);
+// Reads the length of the field; when it cannot be used, notes the field in the counts as left
+// where it stands and gives nothing.
+[[nodiscard]] std::optional<FieldLength> ReadUsableLength(Conversion& conversion,
+                                                          const Field& field, LengthForm form);
 
 }  // namespace qsomend
