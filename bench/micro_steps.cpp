@@ -36,11 +36,12 @@ void BM_ProcessMode(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessMode);
 
-void BM_FindTagComment(benchmark::State& state) {
-  OverRealisticRecords(
-      state, [](Conversion& c) { benchmark::DoNotOptimize(c.RecordText.FindTag("<comment:")); });
+void BM_FindComment(benchmark::State& state) {
+  OverRealisticRecords(state, [](Conversion& c) {
+    benchmark::DoNotOptimize(c.RecordText.Find(FieldClass::kComment));
+  });
 }
-BENCHMARK(BM_FindTagComment);
+BENCHMARK(BM_FindComment);
 
 // Every step a sound record goes through, in the run's order.
 void BM_AllSteps(benchmark::State& state) {
@@ -66,7 +67,7 @@ void OverLongRecord(benchmark::State& state, Step step) {
   for (auto _ : state) {
     conversion.RecordText = Record(text);
     step(conversion);
-    benchmark::DoNotOptimize(conversion.RecordText.Text().data());
+    benchmark::DoNotOptimize(conversion.RecordText.LaidOut().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   state.SetComplexityN(static_cast<std::int64_t>(text.size()));

@@ -222,6 +222,8 @@ void Record::Rescan() {
 }
 
 bool Record::Sound() const {
+  // After a change (the steps never ask then) the text is read as it now stands.
+  if (changed_) return Record(Text()).Sound();
   if (owed_ > 0) return false;  // a value runs past the end of the text
   // When no value holds a "<", none holds a tag or the first "<eor>".
   if (insideLts_ == 0) return true;
@@ -304,6 +306,14 @@ void Record::Edited(std::string& out, std::vector<std::size_t>* positions) const
   out.append(text_, from, std::string::npos);
 }
 
+std::size_t Record::PositionOf(const Field& field) const {
+  if (!changed_) return field.at;
+  std::vector<std::size_t> positions;
+  std::string text;
+  Edited(text, &positions);
+  return positions[static_cast<std::size_t>(&field - fields_.data())];
+}
+
 std::string Record::Text() const {
   std::string text;
   Edited(text, nullptr);
@@ -358,7 +368,7 @@ std::string_view Record::LengthText(const Field& field) const {
 std::string_view Record::FieldValue(const Field& field, FieldLength length) const {
   const std::string_view from = After(field);
   const auto start = ClassName(field.kind).size() + 2 + static_cast<std::size_t>(length.digits) + 1;
-  if (start >= from.size()) return {};
+  if (start >= from.size() || length.length <= 0) return {};
   return from.substr(start, static_cast<std::size_t>(length.length));
 }
 
@@ -370,6 +380,16 @@ void Record::RemoveField(const Field& field, FieldLength length) {
   const std::string_view text = TextOf(field);
   if (!field.Stray() && count == std::min(field.end, text.size()) - field.at &&
       !CutJoinsTag(index)) {
+    if (field.appended) {
+      // Whole fields one space apart: the arena reads as before without it.
+      arena_.erase(field.at, count);
+      for (std::size_t i = index + 1; i < fields_.size() && fields_[i].appended; ++i) {
+        fields_[i].at -= count;
+        fields_[i].end -= count;
+      }
+      fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(index));
+      return;
+    }
     fields_[index].removed = true;
     changed_ = true;
     return;
@@ -384,6 +404,8 @@ void Record::RemoveField(const Field& field, FieldLength length) {
 }
 
 bool Record::CutJoinsTag(std::size_t index) const {
+  // An appended field leaves its space after it: what stands in front reads on as before.
+  if (fields_[index].appended) return false;
   // The text in front of the field back to the last "<" there, through fields cut out before.
   std::string before;
   std::size_t to = fields_[index].at;

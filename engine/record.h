@@ -142,6 +142,8 @@ class Record {
   // Puts text, whole fields followed by a space each, in front of the first "<eor>".
   void AppendFields(std::string_view text);
 
+  // Where the field's "<" stands in Text() (0-based).
+  [[nodiscard]] std::size_t PositionOf(const Field& field) const;
   // The source line on which the field's "<" stood.
   [[nodiscard]] std::int64_t LineOf(const Field& field) const;
   [[nodiscard]] std::int64_t FirstLine() const { return firstLine_; }

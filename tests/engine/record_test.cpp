@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The record text and the operations the steps edit it by. The record keeps where its tags
-// stand through every edit; whatever it keeps must answer as a fresh reading of its text does.
+// The record as a list of fields and the operations the steps change it by: whatever the list
+// answers must be what a plain reading of the record's text gives.
 #include "engine/record.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ std::vector<Lt> KeptLts(const Record& record) {
   return lts;
 }
 
+// 1-based, 0: none, as the rules count.
 std::int64_t PlainFind(std::string_view text, std::string_view tag, const std::vector<Lt>& lts) {
   for (const Lt& lt : lts) {
     if (StartsWithNoCase(text, lt.at, tag)) return static_cast<std::int64_t>(lt.at) + 1;
@@ -41,26 +42,40 @@ std::int64_t PlainFind(std::string_view text, std::string_view tag) {
   return PlainFind(text, tag, PlainLts(text));
 }
 
-const std::vector<std::string>& LookedUpTags() {
-  static const std::vector<std::string> tags = {
-      "<a:",    "<b:",    "<eor>",     "<operator", "<operator:",   "<x",  "<op",
-      "<mode:", "<band:", "<comment:", "<notes:",   "<app_x_memo:", "<eor"};
-  return tags;
+// Where the record finds the first field of the class in its text: 1-based, 0: none.
+std::int64_t Found(const Record& record, FieldClass kind) {
+  const Field* field = record.Find(kind);
+  return field == nullptr ? 0 : static_cast<std::int64_t>(record.PositionOf(*field)) + 1;
 }
+
+struct LookedUp {
+  FieldClass kind;
+  const char* tag;
+};
+constexpr LookedUp kLookedUp[] = {
+    {FieldClass::kBand, "<band:"},       {FieldClass::kComment, "<comment:"},
+    {FieldClass::kNotes, "<notes:"},     {FieldClass::kMode, "<mode:"},
+    {FieldClass::kSubmode, "<submode:"}, {FieldClass::kFreq, "<freq:"},
+    {FieldClass::kQslVia, "<qsl_via:"},  {FieldClass::kOperator, "<operator:"},
+    {FieldClass::kName, "<name:"},       {FieldClass::kQth, "<qth:"},
+    {FieldClass::kCall, "<call:"},       {FieldClass::kQsoDate, "<qso_date:"},
+    {FieldClass::kTimeOn, "<time_on:"},  {FieldClass::kEndTag, "<eor>"},
+};
 
 // record answers every lookup as a fresh record of its text does, and as the plain reading.
 void ExpectAnswersAsFresh(const Record& record) {
-  const Record fresh(record.Text());
-  const std::vector<Lt> plain = PlainLts(record.Text());
+  const std::string text = record.Text();
+  const Record fresh(text);
+  const std::vector<Lt> plain = PlainLts(text);
   ASSERT_EQ(KeptLts(fresh), plain);
   ASSERT_EQ(KeptLts(record), plain);
-  for (const std::string& tag : LookedUpTags()) {
-    ASSERT_EQ(record.FindTag(std::string_view(tag)), fresh.FindTag(std::string_view(tag))) << tag;
-    ASSERT_EQ(record.FindTag(std::string_view(tag)), PlainFind(record.Text(), tag, plain)) << tag;
+  for (const LookedUp& looked : kLookedUp) {
+    ASSERT_EQ(Found(record, looked.kind), PlainFind(text, looked.tag, plain)) << looked.tag;
+    ASSERT_EQ(Found(fresh, looked.kind), PlainFind(text, looked.tag, plain)) << looked.tag;
   }
-  ASSERT_EQ(record.EndTag(), fresh.FindTag("<eor>"));
+  ASSERT_EQ(record.HasOperatorName(), PlainFind(text, "<operator", plain) != 0);
   ASSERT_EQ(record.Sound(), fresh.Sound());
-  ASSERT_EQ(record.Sound(), PlainSound(record.Text()));
+  ASSERT_EQ(record.Sound(), PlainSound(text));
 }
 
 // Every "<" outside values, in order, with where its field's value ends: a value is skipped
@@ -98,50 +113,76 @@ TEST(Record, ForEachLtVisitsWhatStandsOutsideValues) {
 // visits them before the end tag and finds them before it. (The run cuts what follows "<eor>"
 // at the next "<", so it never meets such a record.)
 TEST(Record, FieldsAfterTheEndTagAreReadInOrder) {
-  const Record record(" <a:1>x <eor> <eor:1>y");
+  Record record(" <a:1>x <eor> <eor:1>y");
   EXPECT_EQ(KeptLts(record), (std::vector<Lt>{{1, 7}, {8, 9}, {14, 22}}));
-  EXPECT_EQ(record.FindTag("<eor"), 9);
-  Record edited(" <a:1>x <eor>");
-  edited.Insert(" <b:1>y", 99);
-  EXPECT_EQ(KeptLts(edited), (std::vector<Lt>{{1, 7}, {8, 9}, {14, 20}}));
+  EXPECT_EQ(Found(record, FieldClass::kEndTag), 9);
+  record.AppendField("freq", "14.025");
+  EXPECT_EQ(record.Text(), " <a:1>x <freq:6>14.025 <eor> <eor:1>y");
+  ExpectAnswersAsFresh(record);
 }
 
-TEST(Record, FindTagIgnoresCaseAndKeepsTheValuesCase) {
+TEST(Record, FindIgnoresCaseAndKeepsTheValuesCase) {
   const Record record(" <call:5>QX2AA <MODE:3>SSB <eor>");
-  const std::int64_t p = record.FindTag("<mode:");
-  EXPECT_EQ(p, 16);
-  const auto length = record.ReadFieldLength(p, "<mode:", LengthForm::kOneDigit);
+  const Field* mode = record.Find(FieldClass::kMode);
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(record.PositionOf(*mode), 15u);
+  const auto length = record.ReadFieldLength(*mode, LengthForm::kOneDigit);
   ASSERT_TRUE(length.has_value());
-  EXPECT_EQ(record.FieldValue(p, "<mode:", *length), "SSB");
-  EXPECT_EQ(record.FindTag("<notes:"), 0);
-  EXPECT_EQ(record.EndTag(), 28);
+  EXPECT_EQ(record.FieldValue(*mode, *length), "SSB");
+  EXPECT_EQ(record.ValueOf(FieldClass::kCall), "QX2AA");
+  EXPECT_EQ(record.Find(FieldClass::kNotes), nullptr);
+  EXPECT_EQ(Found(record, FieldClass::kEndTag), 28);
 }
 
 TEST(Record, FindTagReadsOnlyWhatStandsOutsideValues) {
   struct Row {
     const char* name;
     const char* text;
-    const char* tag;
+    FieldClass kind;
     std::int64_t found;
   } rows[] = {
-      {"a tag inside a value is none", " <comment:9>x<band:3> <band:3>20M <eor>", "<band:", 23},
-      {"an end tag inside a value is none", " <comment:7>x<eor>y <eor>", "<eor>", 21},
-      {"no end tag outside values", " <comment:7>x<eor>y", "<eor>", 0},
-      {"a stray < that reads as the tag text", " <comment:123x <eor>", "<comment:", 2},
-      {"a stray < in front of the field", " <band:>20M <band:3>40M <eor>", "<band:", 2},
-      {"the first of two", " <a:1>x <A:1>y <eor>", "<a:", 2},
-      {"tags alike in their first eight bytes", " <app_x_meX:1>x <APP_X_MEMO:1>y <eor>",
-       "<app_x_memo:", 17},
-      {"a longer name that starts alike", " <operators:1>x <eor>", "<operator:", 0},
-      {"a tag text without its colon", " <operators:1>x <eor>", "<operator", 2},
-      {"the end tag in capitals", " <call:5>QX2AA <EOR>", "<eor>", 16},
-      {"a value running past the end hides the rest", " <call:20>QX2AA <eor>", "<eor>", 0},
+      {"a tag inside a value is none", " <comment:9>x<band:3> <band:3>20M <eor>", FieldClass::kBand,
+       23},
+      {"an end tag inside a value is none", " <comment:7>x<eor>y <eor>", FieldClass::kEndTag, 21},
+      {"no end tag outside values", " <comment:7>x<eor>y", FieldClass::kEndTag, 0},
+      {"a stray < that reads as the tag text", " <comment:123x <eor>", FieldClass::kComment, 2},
+      {"a stray < in front of the field", " <band:>20M <band:3>40M <eor>", FieldClass::kBand, 2},
+      {"the first of two", " <call:1>x <CALL:1>y <eor>", FieldClass::kCall, 2},
+      {"names alike but for their last letter", " <qso_datx:1>x <QSO_DATE:1>y <eor>",
+       FieldClass::kQsoDate, 16},
+      {"a longer name that starts alike", " <operators:1>x <eor>", FieldClass::kOperator, 0},
+      {"a shorter name", " <mod:1>x <eor>", FieldClass::kMode, 0},
+      {"the end tag in capitals", " <call:5>QX2AA <EOR>", FieldClass::kEndTag, 16},
+      {"a value running past the end hides the rest", " <call:20>QX2AA <eor>", FieldClass::kEndTag,
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Record record(row.text);
-    EXPECT_EQ(record.FindTag(row.tag), row.found);
-    EXPECT_EQ(record.EndTag(), record.FindTag("<eor>"));
+    EXPECT_EQ(Found(record, row.kind), row.found);
+    ExpectAnswersAsFresh(record);
+  }
+}
+
+// "<operator" is looked up without its colon: any name that begins so, field or stray.
+TEST(Record, AnOperatorNameIsAnyNameThatBeginsSo) {
+  struct Row {
+    const char* name;
+    const char* text;
+    bool found;
+  } rows[] = {
+      {"the field", " <OPERATOR:4>QX1A <eor>", true},
+      {"a longer name", " <operators:1>x <eor>", true},
+      {"a stray at the end", " <eor> <operat0r", false},
+      {"a stray", " <call:1>x <operatorx <eor>", true},
+      {"inside a value", " <comment:12><operator:1> <eor>", false},
+      {"a shorter name", " <operato:1>x <eor>", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Record record(row.text);
+    EXPECT_EQ(record.HasOperatorName(), row.found);
+    ExpectAnswersAsFresh(record);
   }
 }
 
@@ -162,13 +203,14 @@ TEST(Record, OneOrTwoDigitLengths) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Record record(row.text);
-    const std::int64_t p = record.FindTag("<comment:");
-    ASSERT_EQ(p, 2);
-    const auto length = record.ReadFieldLength(p, "<comment:", LengthForm::kOneOrTwoDigits);
+    const Field* comment = record.Find(FieldClass::kComment);
+    ASSERT_NE(comment, nullptr);
+    ASSERT_EQ(record.PositionOf(*comment), 1u);
+    const auto length = record.ReadFieldLength(*comment, LengthForm::kOneOrTwoDigits);
     ASSERT_TRUE(length.has_value());
     EXPECT_EQ(length->digits, row.digits);
     EXPECT_EQ(length->length, row.length);
-    EXPECT_EQ(record.FieldValue(p, "<comment:", *length), row.value);
+    EXPECT_EQ(record.FieldValue(*comment, *length), row.value);
   }
 }
 
@@ -185,11 +227,13 @@ TEST(Record, OneDigitLengthsReadOneCharacter) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Record record(row.text);
-    const auto length = record.ReadFieldLength(2, "<mode:", LengthForm::kOneDigit);
+    const Field* mode = record.Find(FieldClass::kMode);
+    ASSERT_NE(mode, nullptr);
+    const auto length = record.ReadFieldLength(*mode, LengthForm::kOneDigit);
     ASSERT_TRUE(length.has_value());
     EXPECT_EQ(length->digits, 1);
     EXPECT_EQ(length->length, row.length);
-    EXPECT_EQ(record.FieldValue(2, "<mode:", *length), row.value);
+    EXPECT_EQ(record.FieldValue(*mode, *length), row.value);
   }
 }
 
@@ -200,45 +244,48 @@ TEST(Record, LengthsAStepCannotUseGiveNone) {
   struct Row {
     const char* name;
     const char* text;
-    const char* tag;
+    FieldClass kind;
     LengthForm form;
     const char* written;
   } rows[] = {
-      {"type indicator after one digit", " <comment:5:S>hello <eor>",
-       "<comment:", LengthForm::kOneOrTwoDigits, "5:S"},
-      {"type indicator after two digits", " <comment:12:S>hello <eor>",
-       "<comment:", LengthForm::kOneOrTwoDigits, "12:S"},
-      {"three digits without >", " <comment:123x <eor>", "<comment:", LengthForm::kOneOrTwoDigits,
-       "123x <eor"},
-      {"negative", " <comment:-5>7.025 tnx <eor>", "<comment:", LengthForm::kOneOrTwoDigits, "-5"},
-      {"hex prefix alone", " <comment:0x5>hello <eor>", "<comment:", LengthForm::kOneOrTwoDigits,
-       "0x5"},
-      {"empty", " <comment:>hello <eor>", "<comment:", LengthForm::kOneOrTwoDigits, ""},
-      {"beyond 32 bits", " <comment:99999999999>x <eor>", "<comment:", LengthForm::kOneOrTwoDigits,
-       "99999999999"},
-      {"a space after the digit", " <comment:5 >hello <eor>",
-       "<comment:", LengthForm::kOneOrTwoDigits, "5 "},
-      {"no > up to the end", " <notes:-2", "<notes:", LengthForm::kOneOrTwoDigits, "-2"},
-      {"not a digit", " <mode:x>PSK <eor>", "<mode:", LengthForm::kOneDigit, "x"},
-      {"empty, one digit", " <band:>20M <eor>", "<band:", LengthForm::kOneDigit, ""},
-      {"a sign", " <mode:-3>PSK <eor>", "<mode:", LengthForm::kOneDigit, "-3"},
+      {"type indicator after one digit", " <comment:5:S>hello <eor>", FieldClass::kComment,
+       LengthForm::kOneOrTwoDigits, "5:S"},
+      {"type indicator after two digits", " <comment:12:S>hello <eor>", FieldClass::kComment,
+       LengthForm::kOneOrTwoDigits, "12:S"},
+      {"three digits without >", " <comment:123x <eor>", FieldClass::kComment,
+       LengthForm::kOneOrTwoDigits, "123x <eor"},
+      {"negative", " <comment:-5>7.025 tnx <eor>", FieldClass::kComment,
+       LengthForm::kOneOrTwoDigits, "-5"},
+      {"hex prefix alone", " <comment:0x5>hello <eor>", FieldClass::kComment,
+       LengthForm::kOneOrTwoDigits, "0x5"},
+      {"empty", " <comment:>hello <eor>", FieldClass::kComment, LengthForm::kOneOrTwoDigits, ""},
+      {"beyond 32 bits", " <comment:99999999999>x <eor>", FieldClass::kComment,
+       LengthForm::kOneOrTwoDigits, "99999999999"},
+      {"a space after the digit", " <comment:5 >hello <eor>", FieldClass::kComment,
+       LengthForm::kOneOrTwoDigits, "5 "},
+      {"no > up to the end", " <notes:-2", FieldClass::kNotes, LengthForm::kOneOrTwoDigits, "-2"},
+      {"not a digit", " <mode:x>PSK <eor>", FieldClass::kMode, LengthForm::kOneDigit, "x"},
+      {"empty, one digit", " <band:>20M <eor>", FieldClass::kBand, LengthForm::kOneDigit, ""},
+      {"a sign", " <mode:-3>PSK <eor>", FieldClass::kMode, LengthForm::kOneDigit, "-3"},
       // One digit is the whole length only in front of the ">".
-      {"two digits, one digit read", " <mode:10>PSKPSKPSKP <eor>", "<mode:", LengthForm::kOneDigit,
-       "10"},
-      {"type indicator after one digit, one digit read", " <mode:3:S>SSB <eor>",
-       "<mode:", LengthForm::kOneDigit, "3:S"},
-      {"empty type indicator", " <band:5:>160M <eor>", "<band:", LengthForm::kOneDigit, "5:"},
-      {"one digit at the very end", " <band:3", "<band:", LengthForm::kOneDigit, "3"},
-      {"three digits with a type indicator", " <notes:100:S>Tom <eor>",
-       "<notes:", LengthForm::kOneOrTwoDigits, "100:S"},
+      {"two digits, one digit read", " <mode:10>PSKPSKPSKP <eor>", FieldClass::kMode,
+       LengthForm::kOneDigit, "10"},
+      {"type indicator after one digit, one digit read", " <mode:3:S>SSB <eor>", FieldClass::kMode,
+       LengthForm::kOneDigit, "3:S"},
+      {"empty type indicator", " <band:5:>160M <eor>", FieldClass::kBand, LengthForm::kOneDigit,
+       "5:"},
+      {"one digit at the very end", " <band:3", FieldClass::kBand, LengthForm::kOneDigit, "3"},
+      {"three digits with a type indicator", " <notes:100:S>Tom <eor>", FieldClass::kNotes,
+       LengthForm::kOneOrTwoDigits, "100:S"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Record record(row.text);
-    const std::int64_t p = record.FindTag(row.tag);
-    ASSERT_EQ(p, 2);
-    EXPECT_FALSE(record.ReadFieldLength(p, row.tag, row.form).has_value());
-    EXPECT_EQ(record.LengthText(p, row.tag), row.written);
+    const Field* field = record.Find(row.kind);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(record.PositionOf(*field), 1u);
+    EXPECT_FALSE(record.ReadFieldLength(*field, row.form).has_value());
+    EXPECT_EQ(record.LengthText(*field), row.written);
   }
 }
 
@@ -246,31 +293,54 @@ TEST(Record, RemoveFieldCutsTagDigitsAndValue) {
   struct Row {
     const char* name;
     const char* before;
+    FieldClass kind;
     FieldLength length;
     const char* after;
   } rows[] = {
       {"the spaces around stay",
        " <call:5>QX2AA <comment:5>hello <eor>",
+       FieldClass::kComment,
        {1, 5},
        " <call:5>QX2AA  <eor>"},
-      {"two digits", " <comment:12>hello world! <eor>", {2, 12}, "  <eor>"},
+      {"two digits", " <comment:12>hello world! <eor>", FieldClass::kComment, {2, 12}, "  <eor>"},
       {"a value that runs past the end takes the rest",
        " <call:5>QX2AA <comment:9>hi",
+       FieldClass::kComment,
        {1, 9},
        " <call:5>QX2AA "},
-      {"an empty value", " <comment:0><eor>", {1, 0}, " <eor>"},
+      {"an empty value", " <comment:0><eor>", FieldClass::kComment, {1, 0}, " <eor>"},
+      // The text then reads afresh.
+      {"a stray read as a field",
+       " <comment: 5>hello <call:5>QX2AA <eor>",
+       FieldClass::kComment,
+       {2, 5},
+       "  <call:5>QX2AA <eor>"},
+      {"a stray in front joins what follows the cut",
+       " <call:5<notes:3>Tom34> <eor>",
+       FieldClass::kNotes,
+       {1, 3},
+       " <call:534> <eor>"},
+      {"through a field cut before",
+       " <call:5<comment:1>x<notes:3>Tom34> <eor>",
+       FieldClass::kNotes,
+       {1, 3},
+       " <call:5<comment:1>x34> <eor>"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Record record(row.before);
-    record.RemoveField(record.FindTag("<comment:"), "<comment:", row.length);
+    const Field* field = record.Find(row.kind);
+    ASSERT_NE(field, nullptr);
+    record.RemoveField(*field, row.length);
     EXPECT_EQ(record.Text(), row.after);
     ExpectAnswersAsFresh(record);
   }
-  // An absent tag gives position 0, which removes nothing.
-  Record record(" <call:5>QX2AA <eor>");
-  record.RemoveField(record.FindTag("<comment:"), "<comment:", {1, 5});
-  EXPECT_EQ(record.Text(), " <call:5>QX2AA <eor>");
+  // Two cuts, the second joining a stray in front of the first with what follows both.
+  Record record(" <call:5<comment:1>x<notes:3>Tom34> <eor>");
+  record.RemoveField(*record.Find(FieldClass::kComment), {1, 1});
+  record.RemoveField(*record.Find(FieldClass::kNotes), {1, 3});
+  EXPECT_EQ(record.Text(), " <call:534> <eor>");
+  ExpectAnswersAsFresh(record);
 }
 
 TEST(Record, FieldText) {
@@ -307,35 +377,35 @@ TEST(Record, AppendFieldGoesInFrontOfTheFirstEndTag) {
 TEST(Record, AppendedValuesAreNeverReadAsTags) {
   Record record(" <call:5>QX2AA <eor>");
   record.AppendField("comment", "x<eor>y");
-  record.AppendField("notes", "<a:1>b");
+  record.AppendField("notes", "<band:1>b");
   record.AppendField("qth", "<");
-  EXPECT_EQ(record.Text(), " <call:5>QX2AA <comment:7>x<eor>y <notes:6><a:1>b <qth:1>< <eor>");
-  EXPECT_EQ(record.EndTag(), 60);
-  EXPECT_EQ(record.FindTag("<a:"), 0);
+  EXPECT_EQ(record.Text(), " <call:5>QX2AA <comment:7>x<eor>y <notes:9><band:1>b <qth:1>< <eor>");
+  EXPECT_EQ(Found(record, FieldClass::kEndTag), 63);
+  EXPECT_EQ(record.Find(FieldClass::kBand), nullptr);
   // Such values make a record that is no longer sound: no source record that holds them is
   // converted.
   EXPECT_FALSE(record.Sound());
   ExpectAnswersAsFresh(record);
 }
 
-TEST(Record, InsertPutsTextInFrontOfAPosition) {
+// Fields put in front of the end tag as they are, with no space added.
+TEST(Record, AppendFieldsPutsTextInFrontOfTheEndTag) {
   struct Row {
     const char* name;
+    const char* before;
     const char* piece;
-    std::int64_t at;
     const char* after;
   } rows[] = {
-      {"a field at the end tag", "<mode:5>PSK31 ", 9, " <a:1>x <mode:5>PSK31 <eor>"},
-      {"below one: at the start", "<mode:5>PSK31 ", -4, "<mode:5>PSK31  <a:1>x <eor>"},
-      {"beyond the end: appended", " tail<", 99, " <a:1>x <eor> tail<"},
-      {"a field inside a value", "<mode:5>PSK31 ", 7, " <a:1><mode:5>PSK31 x <eor>"},
-      {"a stray in front of a field", "<", 2, " <<a:1>x <eor>"},
-      {"an end tag in front of the end tag", "<eor>", 9, " <a:1>x <eor><eor>"},
+      {"one field", " <a:1>x <eor>", "<mode:5>PSK31 ", " <a:1>x <mode:5>PSK31 <eor>"},
+      {"two fields", " <a:1>x <eor>", "<mode:3>PSK <submode:5>PSK31 ",
+       " <a:1>x <mode:3>PSK <submode:5>PSK31 <eor>"},
+      {"no space in front", " <a:1>x<eor>", "<mode:5>PSK31 ", " <a:1>x<mode:5>PSK31 <eor>"},
+      {"no end tag: at the very start", " <a:1>x", "<mode:5>PSK31 ", "<mode:5>PSK31  <a:1>x"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Record record(" <a:1>x <eor>");
-    record.Insert(row.piece, row.at);
+    Record record(row.before);
+    record.AppendFields(row.piece);
     EXPECT_EQ(record.Text(), row.after);
     ExpectAnswersAsFresh(record);
   }
@@ -394,11 +464,14 @@ TEST(Record, GatheringReadsLinesAsTheyCome) {
   } rows[] = {{"<call:", 7}, {"<notes:", 7}, {"<band:", 8}, {"<comment:", 8}, {"<mode:", 10}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tag);
-    const std::int64_t p = record.FindTag(row.tag);
-    EXPECT_EQ(p, static_cast<std::int64_t>(text.find(row.tag)) + 1);
-    EXPECT_EQ(record.LineOf(p), row.line);
+    const Field* field = nullptr;
+    for (const LookedUp& looked : kLookedUp) {
+      if (std::string_view(looked.tag) == row.tag) field = record.Find(looked.kind);
+    }
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(record.PositionOf(*field), text.find(row.tag));
+    EXPECT_EQ(record.LineOf(*field), row.line);
   }
-  EXPECT_EQ(record.LineOf(static_cast<std::int64_t>(text.find("Riverto")) + 1), 8);
   EXPECT_TRUE(record.Sound());
   ExpectAnswersAsFresh(record);
 }
@@ -413,7 +486,7 @@ TEST(Record, TruncateDropsWhatFollows) {
   record.Truncate(next);
   record.Finish();
   EXPECT_EQ(record.Text(), " <call:5>QX2AA <eor> ");
-  EXPECT_EQ(record.FindTag("<call:"), 2);
+  EXPECT_EQ(Found(record, FieldClass::kCall), 2);
   ExpectAnswersAsFresh(record);
 }
 
@@ -426,27 +499,50 @@ TEST(Record, TruncateInsideTheEndTagForgetsIt) {
   record.Truncate(record.EndAt() + 3);
   record.Finish();
   ASSERT_EQ(record.Text(), " <call:5>QX2AA <eo");
-  EXPECT_EQ(record.FindTag("<eor>"), 0);
-  EXPECT_EQ(record.EndTag(), 0);
+  EXPECT_EQ(record.Find(FieldClass::kEndTag), nullptr);
 }
 
-// A field left as it stands is named by where it stood when the record came, before the steps
-// cut other fields out in front of it.
-TEST(Record, OriginalPlaceLooksPastTheFieldsCutOut) {
-  const std::string before = " <comment:5>hello <call:5>QX2AA <notes:3>Tom <mode:x>PSK <eor>";
-  Record record(before);
-  const std::int64_t comment = record.FindTag("<comment:");
-  record.RemoveField(comment, "<comment:", {1, 5});
-  const std::int64_t notes = record.FindTag("<notes:");
-  record.RemoveField(notes, "<notes:", {1, 3});
+// A field left as it stands is named by where it stood when the record came, and its line,
+// also after the steps cut fields out in front of it and the text was read afresh.
+TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
+  const std::string before =
+      " <comment:5>hello <call:5>QX2AA <notes: 3>Tom <mode:x>PSK\r\n <band:x> <eor>";
+  Record record;
+  record.StartLine("", 10);
+  record.Append(std::string_view(before).substr(1, before.find("\r\n") - 1));
+  record.StartLine("\r\n", 11);
+  record.Append(std::string_view(before).substr(before.find("\r\n") + 2));
+  record.Finish();
+  ASSERT_EQ(record.Text(),
+            " <comment:5>hello <call:5>QX2AA <notes: 3>Tom <mode:x>PSK  <band:x> <eor>");
+  record.RemoveField(*record.Find(FieldClass::kComment), {1, 5});
+  // A stray read as a field: the text is read afresh after its cut.
+  const Field* notes = record.Find(FieldClass::kNotes);
+  ASSERT_NE(notes, nullptr);
+  const auto length = record.ReadFieldLength(*notes, LengthForm::kOneOrTwoDigits);
+  ASSERT_TRUE(length.has_value());
+  record.RemoveField(*notes, *length);
   record.AppendField("comment", "hello");
-  const std::int64_t mode = record.FindTag("<mode:");
-  EXPECT_EQ(record.OriginalPlace(mode), before.find("<mode:"));
-  EXPECT_EQ(record.OriginalPlace(record.FindTag("<call:")), before.find("<call:"));
+  const std::string gathered =
+      " <comment:5>hello <call:5>QX2AA <notes: 3>Tom <mode:x>PSK  <band:x> <eor>";
+  struct Row {
+    FieldClass kind;
+    const char* tag;
+    std::int64_t line;
+  } rows[] = {{FieldClass::kMode, "<mode:", 10},
+              {FieldClass::kCall, "<call:", 10},
+              {FieldClass::kBand, "<band:", 11}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tag);
+    const Field* field = record.Find(row.kind);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->place, gathered.find(row.tag));
+    EXPECT_EQ(record.LineOf(*field), row.line);
+  }
+  EXPECT_EQ(record.Text(), "  <call:5>QX2AA  <mode:x>PSK  <band:x> <comment:5>hello <eor>");
 }
 
-// A record too large to keep its tags reads its text afresh for every lookup: the answers
-// are the same.
+// A large record answers as a small one does.
 TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   const std::string filler(9u << 20, 'x');
   const std::string text = "<app_x_memo:" + std::to_string(filler.size() + 11) + ">" + filler +
@@ -459,22 +555,21 @@ TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   record.Finish();
   ASSERT_EQ(record.Text(), " " + text);
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
-  EXPECT_EQ(record.FindTag("<comment:"),
+  EXPECT_EQ(Found(record, FieldClass::kComment),
             static_cast<std::int64_t>(record.Text().find("<comment:5>hello")) + 1);
   EXPECT_TRUE(record.Sound());
-  const std::int64_t p = record.FindTag("<comment:");
-  record.RemoveField(p, "<comment:", {1, 5});
+  record.RemoveField(*record.Find(FieldClass::kComment), {1, 5});
   record.AppendField("freq", "14.025");
-  EXPECT_EQ(record.FindTag("<notes:"), PlainFind(record.Text(), "<notes:"));
-  EXPECT_EQ(record.EndTag(), PlainFind(record.Text(), "<eor>"));
+  EXPECT_EQ(Found(record, FieldClass::kNotes), PlainFind(record.Text(), "<notes:"));
+  EXPECT_EQ(Found(record, FieldClass::kEndTag), PlainFind(record.Text(), "<eor>"));
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
   EXPECT_TRUE(record.Text().ends_with("<  <notes:3>Tom <freq:6>14.025 <eor>"));
 }
 
-// Random record texts, gathered in random pieces and edited through the operations as the
-// steps edit them and in ways they never do: after every edit the text is what the plain text
-// primitives give, and the record answers every lookup as a fresh record of that text.
-TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
+// Random record texts, gathered in random pieces and changed through the operations as the
+// steps change them and in ways they never do: after every change the text is what the plain
+// text primitives give, and the record answers every lookup as a fresh record of that text.
+TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
   std::mt19937 random(4242);
   const auto pick = [&random](const auto& items) -> const auto& {
     return items[random() % std::size(items)];
@@ -491,6 +586,7 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
       " <a:12>",
       "<",
       " <operator:2>QX",
+      " <operators",
       " <comment:7>x<eor>y",
       " <notes:6><a:1>b",
       " <band:3>20M",
@@ -498,17 +594,23 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
       " <comment:5:S>hello",
       " <band:>20M",
       " <Comment:12>hello world!",
+      " <comment: 5>hello",
+      " <notes:x3>Tom",
+      " <call:5",
+      "34>",
+      " <freq:1>7",
       " <eor:1>x",
       " <app_x_memo:5>a<eor",
       "> ",
   };
   const std::string ends[] = {" <eor>", " <EOR>", "<eor>"};
   const std::string tails[] = {" <eor>", " <<", " junk", "<", "> ", " <EOR>", " x<eor", " <a:"};
-  const std::string tags[] = {"<a:", "<b:", "<x:", "<comment:", "<notes:", "<band:", "<mode:"};
+  const FieldClass kinds[] = {FieldClass::kComment, FieldClass::kNotes, FieldClass::kBand,
+                              FieldClass::kMode, FieldClass::kCall};
   const char* const names[] = {"freq", "operator", "a", "QSL_via", "comment"};
   const std::string values[] = {"14.025", "", "x<eor>y", "<a:1>b", "  ", "<", "<<eor>"};
-  const std::string inserts[] = {"<mode:5>PSK31 ", " ", "<eor> ", "<a:9>x ", "<<",
-                                 "<a:1>",          "x", "<b:2>y<"};
+  const std::string appended[] = {"<mode:5>PSK31 ", "<mode:3>PSK <submode:5>PSK31 ", " ",
+                                  "<a:1>x "};
   for (int round = 0; round < 20000; ++round) {
     std::string source;
     for (auto count = random() % 7; count > 0; --count) source += pick(fields);
@@ -532,7 +634,7 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
         at += size;
       }
       // Cut back, as the run cuts what follows a record on its line, or anywhere.
-      const std::size_t cut = random() % (record.Text().size() + 1);
+      const std::size_t cut = random() % (record.Gathered().size() + 1);
       if (random() % 4 == 0) record.Truncate(cut);
       record.Finish();
     }
@@ -542,33 +644,35 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
 
     std::string log;
     for (int step = 0; step < 8; ++step) {
-      const std::string& tag = pick(tags);
+      const FieldClass kind = pick(kinds);
       const auto op = random() % 4;
-      log += " | " + std::to_string(op) + " " + tag + " on " + plain;
+      log += " | " + std::to_string(op) + " " + std::string(ClassName(kind)) + " on " + plain;
       SCOPED_TRACE(log);
-      const std::int64_t p = record.FindTag(std::string_view(tag));
+      const Field* field = record.Find(kind);
+      const auto p =
+          static_cast<std::int64_t>(field == nullptr ? 0 : record.PositionOf(*field) + 1);
+      const auto tagSize = static_cast<std::int64_t>(ClassName(kind).size()) + 2;
       switch (op) {
         case 0: {
           // As a step cuts a field out: the length as the record reads it.
-          if (p == 0) break;
+          if (field == nullptr) break;
           const LengthForm form =
               random() % 2 == 0 ? LengthForm::kOneDigit : LengthForm::kOneOrTwoDigits;
-          const auto length = record.ReadFieldLength(p, tag, form);
+          const auto length = record.ReadFieldLength(*field, form);
           if (!length) break;
-          record.RemoveField(p, tag, *length);
-          Delete(plain, p,
-                 static_cast<std::int64_t>(tag.size()) + length->digits + 1 + length->length);
+          ASSERT_EQ(record.FieldValue(*field, *length),
+                    Copy(plain, p + tagSize + length->digits + 1, length->length));
+          record.RemoveField(*field, *length);
+          Delete(plain, p, tagSize + length->digits + 1 + length->length);
           break;
         }
         case 1: {
           // Any length: what is cut is then not always one whole field.
+          if (field == nullptr) break;
           const FieldLength length{1 + static_cast<std::int64_t>(random() % 2),
                                    static_cast<std::int64_t>(random() % 12)};
-          record.RemoveField(p, tag, length);
-          if (p != 0) {
-            Delete(plain, p,
-                   static_cast<std::int64_t>(tag.size()) + length.digits + 1 + length.length);
-          }
+          record.RemoveField(*field, length);
+          Delete(plain, p, tagSize + length.digits + 1 + length.length);
           break;
         }
         case 2: {
@@ -582,13 +686,10 @@ TEST(Record, RandomEditsKeepAnswersAsAFreshReading) {
           break;
         }
         case 3: {
-          // In front of the end tag as the mode step does, or anywhere.
-          const std::string& piece = pick(inserts);
-          const std::int64_t at = random() % 2 == 0
-                                      ? record.EndTag()
-                                      : static_cast<std::int64_t>(random() % (plain.size() + 3));
-          record.Insert(piece, at);
-          Insert(piece, plain, at);
+          // As the mode step puts its fields in front of the end tag.
+          const std::string& piece = pick(appended);
+          record.AppendFields(piece);
+          Insert(piece, plain, PlainFind(plain, "<eor>"));
           break;
         }
       }
