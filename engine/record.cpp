@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "engine/text.h"
 
@@ -12,28 +14,60 @@ namespace {
 // A longer run of name and length characters is no tag; it also keeps a tag's length small.
 constexpr std::size_t kLongestTag = std::size_t{1} << 30;
 
+// Up to eight name bytes with bit 0x20 set, first byte lowest: a name compared at once. Of
+// the name characters the bit folds A-Z alone onto a-z and moves "_" where no other is.
+constexpr std::uint64_t NameKey(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = name.size() < 8 ? name.size() : 8; i > 0; --i) {
+    key = key << 8 | (static_cast<unsigned char>(name[i - 1]) | 0x20U);
+  }
+  return key;
+}
+
+// NameKey of the run bytes from at on, read as one number where the text has eight.
+std::uint64_t NameKeyAt(std::string_view text, std::size_t at, std::size_t run) {
+  if (run == 0) return 0;
+  const std::size_t count = run < 8 ? run : 8;
+  if (std::endian::native != std::endian::little || at + 8 > text.size()) {
+    return NameKey(text.substr(at, count));
+  }
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, text.data() + at, 8);  // first byte lowest
+  const std::uint64_t mask = count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  return (bytes | 0x2020202020202020U) & mask;
+}
+
 struct NamedClass {
   std::string_view name;
   FieldClass kind;
+  std::uint64_t key;
 };
 
+constexpr NamedClass Named(std::string_view name, FieldClass kind) {
+  return {name, kind, NameKey(name)};
+}
+
+// In order of their length, as ClassAt looks them up.
 constexpr std::array<NamedClass, 13> kNamedClasses{{
-    {"band", FieldClass::kBand},
-    {"comment", FieldClass::kComment},
-    {"notes", FieldClass::kNotes},
-    {"mode", FieldClass::kMode},
-    {"submode", FieldClass::kSubmode},
-    {"freq", FieldClass::kFreq},
-    {"qsl_via", FieldClass::kQslVia},
-    {"operator", FieldClass::kOperator},
-    {"name", FieldClass::kName},
-    {"qth", FieldClass::kQth},
-    {"call", FieldClass::kCall},
-    {"qso_date", FieldClass::kQsoDate},
-    {"time_on", FieldClass::kTimeOn},
+    Named("qth", FieldClass::kQth),
+    Named("band", FieldClass::kBand),
+    Named("mode", FieldClass::kMode),
+    Named("freq", FieldClass::kFreq),
+    Named("name", FieldClass::kName),
+    Named("call", FieldClass::kCall),
+    Named("notes", FieldClass::kNotes),
+    Named("comment", FieldClass::kComment),
+    Named("submode", FieldClass::kSubmode),
+    Named("qsl_via", FieldClass::kQslVia),
+    Named("time_on", FieldClass::kTimeOn),
+    Named("operator", FieldClass::kOperator),
+    Named("qso_date", FieldClass::kQsoDate),
 }};
 
 constexpr std::size_t kLongestName = 8;
+
+constexpr std::uint64_t kOperatorKey = NameKey("operator");
+constexpr std::uint64_t kEorKey = NameKey("eor");
 
 // The length of the run of name characters from at on.
 std::size_t NameRun(std::string_view text, std::size_t at) {
@@ -52,18 +86,38 @@ bool MayBeLookedUp(std::string_view text, std::size_t at) {
 }
 
 // The class of what the "<" at at starts, and whether its name begins with "operator".
-FieldClass ClassAt(std::string_view text, std::size_t at, bool& operatorName) {
-  const std::size_t run = NameRun(text, at + 1);
-  operatorName = run >= kLongestName && StartsWithNoCase(text, at + 1, "operator");
+FieldClass ClassAt(std::string_view text, std::size_t at, std::size_t run, bool& operatorName) {
+  const std::uint64_t key = NameKeyAt(text, at + 1, run);
+  operatorName = run >= kLongestName && key == kOperatorKey;
   const std::size_t after = at + 1 + run;
   if (run == 0 || run > kLongestName || after >= text.size()) return FieldClass::kOther;
-  std::array<char, kLongestName> lower{};
-  for (std::size_t i = 0; i < run; ++i) lower[i] = LowerChar(text[at + 1 + i]);
-  const std::string_view name(lower.data(), run);
-  if (text[after] == '>') return name == "eor" ? FieldClass::kEndTag : FieldClass::kOther;
+  if (text[after] == '>')
+    return run == 3 && key == kEorKey ? FieldClass::kEndTag : FieldClass::kOther;
   if (text[after] != ':') return FieldClass::kOther;
-  for (const NamedClass& named : kNamedClasses) {
-    if (named.name == name) return named.kind;
+  // By length first: at most five names to hold the key against.
+  std::size_t first = 0;
+  std::size_t last = 0;
+  switch (run) {
+    case 3:
+      first = 0, last = 1;
+      break;
+    case 4:
+      first = 1, last = 6;
+      break;
+    case 5:
+      first = 6, last = 7;
+      break;
+    case 7:
+      first = 7, last = 11;
+      break;
+    case 8:
+      first = 11, last = 13;
+      break;
+    default:
+      return FieldClass::kOther;
+  }
+  for (std::size_t i = first; i < last; ++i) {
+    if (kNamedClasses[i].key == key) return kNamedClasses[i].kind;
   }
   return FieldClass::kOther;
 }
@@ -97,6 +151,7 @@ TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
   }
   if (i + 1 - at > kLongestTag) return TagParse::kNotTag;
   tag.length = i + 1 - at;
+  tag.nameLength = digitsStart - 1 - (at + 1);
   tag.valueLength = length;
   return TagParse::kTag;
 }
@@ -124,6 +179,7 @@ void Record::Clear() {
   text_.clear();
   fields_.clear();
   classified_ = 0;
+  endIndex_ = 0;
   arena_.clear();
   changed_ = false;
   end_ = kNone;
@@ -177,8 +233,8 @@ void Record::Scan(bool final) {
           Field field;
           field.at = at;
           field.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
-          field.place = PlaceOf(at);
           field.tagLength = static_cast<std::uint32_t>(tag->length);
+          field.kind = ClassAt(text_, at, tag->nameLength, field.operatorName);
           fields_.push_back(field);
           return true;
         }
@@ -187,7 +243,6 @@ void Record::Scan(bool final) {
           Field field;
           field.at = at;
           field.end = at + 1;
-          field.place = PlaceOf(at);
           fields_.push_back(field);
         }
         if (endTag) {
@@ -202,13 +257,21 @@ void Record::Scan(bool final) {
 void Record::Classify() {
   for (; classified_ < fields_.size(); ++classified_) {
     Field& field = fields_[classified_];
-    field.kind = ClassAt(text_, field.at, field.operatorName);
+    if (!field.Stray()) continue;  // a field tag is classified as it is read
+    field.kind = ClassAt(text_, field.at, NameRun(text_, field.at + 1), field.operatorName);
   }
   // Strays kept while their name was still on its way, that no lookup can find.
   std::erase_if(fields_, [](const Field& field) {
     return field.Stray() && field.kind == FieldClass::kOther && !field.operatorName;
   });
   classified_ = fields_.size();
+  endIndex_ = fields_.size();
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].kind == FieldClass::kEndTag) {
+      endIndex_ = i;
+      break;
+    }
+  }
 }
 
 void Record::Rescan() {
@@ -259,13 +322,6 @@ std::string_view Record::ValueOf(FieldClass kind) const {
   const std::string_view text = TextOf(*field);
   const std::size_t start = field->at + field->tagLength;
   return text.substr(start, std::min(field->end, text.size()) - start);
-}
-
-std::size_t Record::EndIndex() const {
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i].kind == FieldClass::kEndTag && !fields_[i].appended) return i;
-  }
-  return fields_.size();
 }
 
 void Record::Edited(std::string& out, std::vector<std::size_t>* positions) const {
@@ -388,6 +444,7 @@ void Record::RemoveField(const Field& field, FieldLength length) {
         fields_[i].end -= count;
       }
       fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(index));
+      --endIndex_;
       return;
     }
     fields_[index].removed = true;
@@ -446,25 +503,47 @@ std::size_t Record::EndBefore() const {
 }
 
 void Record::AppendField(std::string_view name, std::string_view value) {
-  std::string text;
-  text.reserve(name.size() + value.size() + 16);
-  text.append("<").append(name).append(":");
-  char digits[24];
-  std::size_t count = 0;
-  for (std::size_t n = value.size(); count == 0 || n != 0; n /= 10) {
-    digits[count++] = static_cast<char>('0' + n % 10);
-  }
-  while (count > 0) text += digits[--count];
-  text.append(">").append(value).append(" ");
   if (EndIndex() == fields_.size()) {
     // No "<eor>": the field goes in front of everything, as the text's start takes it.
     Flatten();
     if (text_.empty() || text_[0] != ' ') Rewrite(text_, 0, 0, " ");
-    Rewrite(text_, 0, 0, text);
+    Rewrite(text_, 0, 0, FieldText(name, value));
     return;
   }
   if (EndBefore() != static_cast<unsigned char>(' ')) arena_ += ' ';
-  AddToArena(text);
+  // "<" + name + ":" + length + ">" + value + " ", the tag built apart and added at once.
+  char tag[64];
+  char* to = tag;
+  const bool shortName = name.size() <= sizeof tag - 24;
+  if (shortName) {
+    *to++ = '<';
+    to = std::copy(name.begin(), name.end(), to);
+    *to++ = ':';
+    char digits[24];
+    std::size_t count = 0;
+    for (std::size_t n = value.size(); count == 0 || n != 0; n /= 10) {
+      digits[count++] = static_cast<char>('0' + n % 10);
+    }
+    while (count > 0) *to++ = digits[--count];
+    *to++ = '>';
+  }
+  const std::string tagText =
+      shortName ? std::string() : FieldText(name, value).substr(0, name.size() + 3 + 20);
+  const std::string_view tagView = shortName
+                                       ? std::string_view(tag, static_cast<std::size_t>(to - tag))
+                                       : std::string_view(tagText).substr(0, tagText.find('>') + 1);
+  Field field;
+  field.at = arena_.size();
+  field.tagLength = static_cast<std::uint32_t>(tagView.size());
+  field.end = field.at + field.tagLength + value.size();
+  field.appended = true;
+  arena_.append(tagView);
+  arena_.append(value);
+  arena_ += ' ';
+  field.kind = ClassAt(arena_, field.at, name.size(), field.operatorName);
+  fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
+  ++endIndex_;
+  changed_ = true;
 }
 
 void Record::AppendFields(std::string_view text) {
@@ -473,13 +552,8 @@ void Record::AppendFields(std::string_view text) {
     Rewrite(text_, 0, 0, text);
     return;
   }
-  AddToArena(text);
-}
-
-void Record::AddToArena(std::string_view text) {
   const std::size_t base = arena_.size();
   arena_.append(text);
-  std::vector<Field> added;
   std::uint64_t owed = 0;
   std::size_t insideLts = 0;
   (void)Read(arena_, base, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
@@ -490,15 +564,12 @@ void Record::AddToArena(std::string_view text) {
       field.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
       field.tagLength = static_cast<std::uint32_t>(tag->length);
     }
-    field.kind = ClassAt(arena_, at, field.operatorName);
+    field.kind = ClassAt(arena_, at, NameRun(arena_, at + 1), field.operatorName);
     field.appended = true;
-    added.push_back(field);
+    fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
+    ++endIndex_;
     return true;
   });
-  const std::size_t endIndex = EndIndex();
-  fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex), added.begin(),
-                 added.end());
-  classified_ = fields_.size();
   changed_ = true;
 }
 
@@ -582,8 +653,17 @@ std::int64_t Record::LineAt(std::size_t place) const {
   return line;
 }
 
+std::size_t Record::PlaceOf(const Field& field) const {
+  // An appended field stands where the first "<eor>" stood.
+  if (field.appended) {
+    const std::size_t endIndex = EndIndex();
+    return PlaceOf(endIndex < fields_.size() ? fields_[endIndex].at : text_.size());
+  }
+  return PlaceOf(field.at);
+}
+
 std::int64_t Record::LineOf(const Field& field) const {
-  return LineAt(field.place);
+  return LineAt(PlaceOf(field));
 }
 
 std::size_t Record::PlaceOf(std::size_t at) const {

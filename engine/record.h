@@ -27,6 +27,7 @@ inline constexpr std::uint64_t kHugeLength = std::uint64_t{1} << 60;
 
 struct FieldTag {
   std::size_t length = 0;         // bytes from "<" to ">" inclusive
+  std::size_t nameLength = 0;     // NAME's bytes
   std::uint64_t valueLength = 0;  // DIGITS, at most kHugeLength
 };
 
@@ -75,7 +76,6 @@ enum class FieldClass : std::uint8_t {
 struct Field {
   std::size_t at = 0;           // its "<", in the gathered text (in the arena when appended)
   std::size_t end = 0;          // where its value ends, within that text; at + 1 for a stray "<"
-  std::size_t place = 0;        // where its "<" stood in the record as it came, for the report
   std::uint32_t tagLength = 0;  // 0 for a stray "<"
   FieldClass kind = FieldClass::kOther;
   bool operatorName = false;  // the bytes after its "<" begin with "operator", any case
@@ -144,6 +144,8 @@ class Record {
 
   // Where the field's "<" stands in Text() (0-based).
   [[nodiscard]] std::size_t PositionOf(const Field& field) const;
+  // Where the field's "<" stood in the record as it came (0-based), for the report.
+  [[nodiscard]] std::size_t PlaceOf(const Field& field) const;
   // The source line on which the field's "<" stood.
   [[nodiscard]] std::int64_t LineOf(const Field& field) const;
   [[nodiscard]] std::int64_t FirstLine() const { return firstLine_; }
@@ -185,8 +187,6 @@ class Record {
   [[nodiscard]] bool CutJoinsTag(std::size_t index) const;
   // The byte in front of the first "<eor>" of Text(); npos when none is.
   [[nodiscard]] std::size_t EndBefore() const;
-  // Puts text, whole fields each followed by a space, in the arena, as fields of the list.
-  void AddToArena(std::string_view text);
   // Makes Text() the gathered text, read afresh.
   void Flatten();
   // Makes text, with cut bytes at at replaced by insert, the gathered text, read afresh: for a
@@ -196,14 +196,15 @@ class Record {
     return field.appended ? std::string_view(arena_) : std::string_view(text_);
   }
   // Where the appended run goes: the first "<eor>" field's index, or the list's end.
-  [[nodiscard]] std::size_t EndIndex() const;
+  [[nodiscard]] std::size_t EndIndex() const { return endIndex_; }
   [[nodiscard]] std::int64_t LineAt(std::size_t place) const;
   [[nodiscard]] std::size_t PlaceOf(std::size_t at) const;
 
   std::string text_;
   std::vector<Field> fields_;  // in the order of the text, the appended ones before "<eor>"
   std::size_t classified_ = 0;
-  std::string arena_;  // the appended text, as it stands in front of "<eor>"
+  std::size_t endIndex_ = 0;  // EndIndex(), once the fields are classified
+  std::string arena_;         // the appended text, as it stands in front of "<eor>"
   bool changed_ = false;
   std::size_t end_ = kNone;    // the first "<eor>" outside values
   std::size_t insideLts_ = 0;  // "<" inside the values read, for the soundness check
@@ -272,6 +273,13 @@ void Record::ForEachLt(std::string_view text, Visit&& visit) const {
   std::size_t arenaStart = kNone;
   // Every "<" between fields that the list does not hold is a stray one.
   const auto strays = [&](std::size_t to) {
+    // Most gaps are a space or two: looked at byte by byte rather than searched.
+    if (to - from < 16) {
+      for (std::size_t at = from; at < to; ++at) {
+        if (text[at] == '<' && !visit(at, at + 1)) return false;
+      }
+      return true;
+    }
     for (std::size_t lt = text.find('<', from); lt < to; lt = text.find('<', lt + 1)) {
       if (!visit(lt, lt + 1)) return false;
     }

@@ -20,7 +20,7 @@ std::optional<FieldLength> ReadUsableLength(Conversion& conversion, const Field&
   std::string shown = EscapeControlBytes(written.substr(0, kShownBytes));
   if (written.size() > kShownBytes) shown += "...";
   // "<comment:" names the field "comment".
-  conversion.Unusable.push_back({field.place, record.LineOf(field),
+  conversion.Unusable.push_back({record.PlaceOf(field), record.LineOf(field),
                                  std::string(ClassName(field.kind)) + " length '" + shown + "'"});
   ++conversion.Counts.unusableLengths;
   return std::nullopt;

@@ -536,7 +536,7 @@ TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
     SCOPED_TRACE(row.tag);
     const Field* field = record.Find(row.kind);
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->place, gathered.find(row.tag));
+    EXPECT_EQ(record.PlaceOf(*field), gathered.find(row.tag));
     EXPECT_EQ(record.LineOf(*field), row.line);
   }
   EXPECT_EQ(record.Text(), "  <call:5>QX2AA  <mode:x>PSK  <band:x> <comment:5>hello <eor>");
