@@ -324,6 +324,32 @@ std::string_view Record::ValueOf(FieldClass kind) const {
   return text.substr(start, std::min(field->end, text.size()) - start);
 }
 
+const std::vector<std::string_view>& Record::Runs() const {
+  runs_.clear();
+  const std::string_view text = text_;
+  if (!changed_) {
+    runs_.push_back(text);
+    return runs_;
+  }
+  const std::size_t eorAt = endIndex_ < fields_.size() ? fields_[endIndex_].at : text.size();
+  std::size_t from = 0;  // in text_
+  bool arenaIn = false;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const Field& field = fields_[i];
+    if (!arenaIn && (field.appended || i == endIndex_)) {
+      runs_.push_back(text.substr(from, eorAt - from));
+      runs_.push_back(arena_);
+      from = eorAt;
+      arenaIn = true;
+    }
+    if (field.appended || !field.removed) continue;
+    runs_.push_back(text.substr(from, field.at - from));
+    from = std::min(field.end, text.size());
+  }
+  runs_.push_back(text.substr(from));
+  return runs_;
+}
+
 void Record::Edited(std::string& out, std::vector<std::size_t>* positions) const {
   out.clear();
   if (!changed_) {
@@ -374,12 +400,6 @@ std::string Record::Text() const {
   std::string text;
   Edited(text, nullptr);
   return text;
-}
-
-std::string_view Record::LaidOut() const {
-  if (!changed_) return text_;
-  Edited(layout_, nullptr);
-  return layout_;
 }
 
 std::string_view Record::After(const Field& field) const {

@@ -150,18 +150,14 @@ class Record {
   [[nodiscard]] std::int64_t LineOf(const Field& field) const;
   [[nodiscard]] std::int64_t FirstLine() const { return firstLine_; }
 
-  // The text the writer lays out: Text(), the gathered text itself when nothing changed. Valid
-  // until the record changes or lays out again.
-  [[nodiscard]] std::string_view LaidOut() const;
-  // Every "<" outside values of text (what LaidOut gave), in order: visit(position, end), end
-  // being where the field's value ends for a field tag and position + 1 for any other "<". The
-  // visit returns false to stop there.
+  // The runs of bytes Text() is made of, in order: of the gathered text and of the arena. Valid
+  // until the record changes.
+  [[nodiscard]] const std::vector<std::string_view>& Runs() const;
+  // Every "<" outside values of Text(), in order: visit(position, end), end being where the
+  // field's value ends for a field tag and position + 1 for any other "<". The visit returns
+  // false to stop there.
   template <class Visit>
-  void ForEachLt(std::string_view text, Visit&& visit) const;
-  template <class Visit>
-  void ForEachLt(Visit&& visit) const {
-    ForEachLt(LaidOut(), visit);
-  }
+  void ForEachLt(Visit&& visit) const;
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
@@ -226,8 +222,8 @@ class Record {
     std::size_t place;  // in the record as it came
   };
   std::vector<Origin> origins_;
-  mutable std::string scratch_;  // a stray's reading after a change
-  mutable std::string layout_;   // LaidOut() after a change
+  mutable std::string scratch_;                 // a stray's reading after a change
+  mutable std::vector<std::string_view> runs_;  // Runs()
 };
 
 template <class Found>
@@ -264,49 +260,49 @@ std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& o
 }
 
 template <class Visit>
-void Record::ForEachLt(std::string_view text, Visit&& visit) const {
+void Record::ForEachLt(Visit&& visit) const {
   const std::size_t size = text_.size();
-  const std::size_t endIndex = changed_ ? EndIndex() : fields_.size();
-  const std::size_t eorAt = endIndex < fields_.size() ? fields_[endIndex].at : size;
-  std::size_t from = 0;    // in text: how far the stray "<" between fields have been visited
-  std::size_t offset = 0;  // text's position less text_'s, modulo 2^64
+  const std::size_t eorAt = endIndex_ < fields_.size() ? fields_[endIndex_].at : size;
+  std::size_t from = 0;    // in text_: how far the stray "<" between fields have been visited
+  std::size_t offset = 0;  // Text()'s position less text_'s, modulo 2^64
   std::size_t arenaStart = kNone;
-  // Every "<" between fields that the list does not hold is a stray one.
+  // Every "<" of the gathered text between fields that the list does not hold is a stray one.
   const auto strays = [&](std::size_t to) {
     // Most gaps are a space or two: looked at byte by byte rather than searched.
     if (to - from < 16) {
       for (std::size_t at = from; at < to; ++at) {
-        if (text[at] == '<' && !visit(at, at + 1)) return false;
+        if (text_[at] == '<' && !visit(at + offset, at + offset + 1)) return false;
       }
       return true;
     }
-    for (std::size_t lt = text.find('<', from); lt < to; lt = text.find('<', lt + 1)) {
-      if (!visit(lt, lt + 1)) return false;
+    for (std::size_t lt = text_.find('<', from); lt < to; lt = text_.find('<', lt + 1)) {
+      if (!visit(lt + offset, lt + offset + 1)) return false;
     }
     return true;
   };
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     const Field& field = fields_[i];
-    if (changed_ && arenaStart == kNone && (field.appended || i == endIndex)) {
+    if (changed_ && arenaStart == kNone && (field.appended || i == endIndex_)) {
+      if (!strays(eorAt)) return;
+      from = eorAt;
       arenaStart = eorAt + offset;
       offset += arena_.size();
     }
-    std::size_t at = 0;
-    std::size_t end = 0;
     if (field.appended) {
-      at = arenaStart + field.at;
-      end = arenaStart + field.end;
-    } else if (field.removed) {
-      offset -= (field.end < size ? field.end : size) - field.at;
+      // Between appended fields stand only spaces.
+      if (!visit(arenaStart + field.at, arenaStart + field.end)) return;
       continue;
-    } else {
-      at = field.at + offset;
-      end = (field.end < size ? field.end : size) + offset;
     }
-    if (!strays(at) || !visit(at, end)) return;
+    if (!strays(field.at)) return;
+    const std::size_t end = field.end < size ? field.end : size;
+    if (field.removed) {
+      offset -= end - field.at;
+    } else if (!visit(field.at + offset, end + offset)) {
+      return;
+    }
     from = end;
   }
-  (void)strays(text.size());
+  (void)strays(size);
 }
 
 }  // namespace qsomend
