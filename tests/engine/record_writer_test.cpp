@@ -207,5 +207,41 @@ TEST(RecordWriter, RandomRecordsFollowTheRulesToTheLetter) {
   }
 }
 
+// A changed record is laid out from its runs (the gathered text around the fields cut out, the
+// appended fields in front of the end tag) as its whole text would be.
+TEST(RecordWriter, ChangedRecordsAreLaidOutAsTheirText) {
+  std::mt19937 random(77);
+  const std::vector<std::string> pieces = {
+      " ", "  ",   "<call:5>QX2AA",   "<comment:3>a<b", "<notes:3>Tom", "<mode:3>PSK",
+      "<", "zz  ", "<comment: 3>abc", "<band:3>20M",    "<a:12>",       "<call:5"};
+  const FieldClass kinds[] = {FieldClass::kComment, FieldClass::kNotes, FieldClass::kMode};
+  OutputBuffer out;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 10);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    if (random() % 5 != 0) text += random() % 2 == 0 ? " <eor>" : "<eor>";
+    SCOPED_TRACE(text);
+    Record record(text);
+    for (int step = static_cast<int>(random() % 4); step > 0; --step) {
+      if (random() % 2 == 0) {
+        const Field* field = record.Find(kinds[random() % std::size(kinds)]);
+        if (field == nullptr) continue;
+        if (const auto length = record.ReadFieldLength(*field, LengthForm::kOneOrTwoDigits)) {
+          record.RemoveField(*field, *length);
+        }
+      } else if (random() % 2 == 0) {
+        record.AppendField("operator", random() % 2 == 0 ? "QX7OP" : "a  <b");
+      } else {
+        record.AppendFields("<mode:5>PSK31 ");
+      }
+    }
+    const std::string changed = record.Text();
+    const std::size_t before = out.Bytes().size();
+    WriteRecord(record, out);
+    ASSERT_EQ(out.Bytes().substr(before), PlainLayout(changed)) << changed;
+  }
+}
+
 }  // namespace
 }  // namespace qsomend
