@@ -41,7 +41,7 @@ void OverRealisticRecords(benchmark::State& state, Step step) {
     conversion.RecordText = Record(record);
     bytes += static_cast<std::int64_t>(record.size());
     step(conversion);
-    benchmark::DoNotOptimize(conversion.RecordText.Runs().data());
+    benchmark::DoNotOptimize(conversion.RecordText.Gathered().data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

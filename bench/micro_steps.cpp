@@ -67,7 +67,7 @@ void OverLongRecord(benchmark::State& state, Step step) {
   for (auto _ : state) {
     conversion.RecordText = Record(text);
     step(conversion);
-    benchmark::DoNotOptimize(conversion.RecordText.Runs().data());
+    benchmark::DoNotOptimize(conversion.RecordText.Gathered().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   state.SetComplexityN(static_cast<std::int64_t>(text.size()));

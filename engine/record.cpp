@@ -47,7 +47,7 @@ constexpr NamedClass Named(std::string_view name, FieldClass kind) {
   return {name, kind, NameKey(name)};
 }
 
-// In order of their length, as ClassAt looks them up.
+// In order of their length, as NameClass looks them up.
 constexpr std::array<NamedClass, 13> kNamedClasses{{
     Named("qth", FieldClass::kQth),
     Named("band", FieldClass::kBand),
@@ -69,32 +69,17 @@ constexpr std::size_t kLongestName = 8;
 constexpr std::uint64_t kOperatorKey = NameKey("operator");
 constexpr std::uint64_t kEorKey = NameKey("eor");
 
-// The length of the run of name characters from at on.
-std::size_t NameRun(std::string_view text, std::size_t at) {
-  std::size_t i = at;
-  while (i < text.size() && IsNameChar(text[i])) ++i;
-  return i - at;
+// The "<" in bytes: values seldom hold one, and most are short.
+std::size_t CountLt(std::string_view bytes) {
+  std::size_t count = 0;
+  if (bytes.size() > 32 && bytes.find('<') == std::string_view::npos) return 0;
+  for (const char c : bytes) count += c == '<' ? 1U : 0U;
+  return count;
 }
 
-// Whether a stray "<" at at could be found by a lookup: its name is followed by ":" or ">", is
-// as long as "operator", or runs to the end of what has arrived.
-bool MayBeLookedUp(std::string_view text, std::size_t at) {
-  const std::size_t run = NameRun(text, at + 1);
-  if (run == 0) return false;
-  const std::size_t after = at + 1 + run;
-  return after == text.size() || text[after] == ':' || text[after] == '>' || run >= kLongestName;
-}
-
-// The class of what the "<" at at starts, and whether its name begins with "operator".
-FieldClass ClassAt(std::string_view text, std::size_t at, std::size_t run, bool& operatorName) {
-  const std::uint64_t key = NameKeyAt(text, at + 1, run);
-  operatorName = run >= kLongestName && key == kOperatorKey;
-  const std::size_t after = at + 1 + run;
-  if (run == 0 || run > kLongestName || after >= text.size()) return FieldClass::kOther;
-  if (text[after] == '>')
-    return run == 3 && key == kEorKey ? FieldClass::kEndTag : FieldClass::kOther;
-  if (text[after] != ':') return FieldClass::kOther;
-  // By length first: at most five names to hold the key against.
+// The class of a name of run bytes followed by ":", its NameKey being key.
+FieldClass NameClass(std::size_t run, std::uint64_t key) {
+  // By length first: at most four names to hold the key against.
   std::size_t first = 0;
   std::size_t last = 0;
   switch (run) {
@@ -122,15 +107,29 @@ FieldClass ClassAt(std::string_view text, std::size_t at, std::size_t run, bool&
   return FieldClass::kOther;
 }
 
+// The class of what the "<" at at starts, and whether its name begins with "operator".
+FieldClass ClassAt(std::string_view text, std::size_t at, bool& operatorName) {
+  std::size_t after = at + 1;
+  while (after < text.size() && IsNameChar(text[after])) ++after;
+  const std::size_t run = after - at - 1;
+  const std::uint64_t key = NameKeyAt(text, at + 1, run);
+  operatorName = run >= kLongestName && key == kOperatorKey;
+  if (after >= text.size()) return FieldClass::kOther;
+  if (text[after] == '>')
+    return run == 3 && key == kEorKey ? FieldClass::kEndTag : FieldClass::kOther;
+  return text[after] == ':' ? NameClass(run, key) : FieldClass::kOther;
+}
+
 }  // namespace
 
-TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
+namespace {
+
+// Reads on from the ":" at i that ends the name of a "<" at at: the length digits, a type
+// indicator, the ">".
+TagParse ReadTagRest(std::string_view text, std::size_t at, std::size_t i, FieldTag& tag) {
   const std::size_t size = text.size();
   const char* data = text.data();
-  std::size_t i = at + 1;
-  while (i < size && IsNameChar(data[i])) ++i;
-  if (i == size) return TagParse::kIncomplete;
-  if (i == at + 1 || data[i] != ':') return TagParse::kNotTag;
+  const std::size_t nameEnd = i;
   ++i;
   const std::size_t digitsStart = i;
   std::uint64_t length = 0;
@@ -151,9 +150,20 @@ TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
   }
   if (i + 1 - at > kLongestTag) return TagParse::kNotTag;
   tag.length = i + 1 - at;
-  tag.nameLength = digitsStart - 1 - (at + 1);
+  tag.nameLength = nameEnd - (at + 1);
   tag.valueLength = length;
   return TagParse::kTag;
+}
+
+}  // namespace
+
+TagParse ParseFieldTag(std::string_view text, std::size_t at, FieldTag& tag) {
+  const std::size_t size = text.size();
+  std::size_t i = at + 1;
+  while (i < size && IsNameChar(text[i])) ++i;
+  if (i == size) return TagParse::kIncomplete;
+  if (i == at + 1 || text[i] != ':') return TagParse::kNotTag;
+  return ReadTagRest(text, at, i, tag);
 }
 
 std::string FieldText(std::string_view name, std::string_view value) {
@@ -178,8 +188,11 @@ Record::Record(std::string text, std::int64_t firstLine)
 void Record::Clear() {
   text_.clear();
   fields_.clear();
-  classified_ = 0;
-  endIndex_ = 0;
+  // A list made for a very large record is not kept for the small ones after it.
+  if (fields_.capacity() > kLargestListed / 16) std::vector<Field>().swap(fields_);
+  listed_ = true;
+  unlisted_ = 0;
+  endIndex_ = kNone;
   arena_.clear();
   changed_ = false;
   end_ = kNone;
@@ -224,59 +237,116 @@ void Record::Truncate(std::size_t size) {
 
 void Record::Finish() {
   Scan(true);
+  if (!listed_) Relist();
+}
+
+void Record::FinishUnconverted() {
+  Scan(true);
+}
+
+void Record::Relist() {
+  Rescan();  // counts
+  fields_.reserve(unlisted_);
+  listed_ = true;
+  Rescan();
 }
 
 void Record::Scan(bool final) {
-  scanned_ =
-      Read(text_, scanned_, owed_, final, insideLts_, [&](std::size_t at, const FieldTag* tag) {
-        if (tag != nullptr) {
-          Field field;
-          field.at = at;
-          field.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
-          field.tagLength = static_cast<std::uint32_t>(tag->length);
-          field.kind = ClassAt(text_, at, tag->nameLength, field.operatorName);
-          fields_.push_back(field);
-          return true;
-        }
-        const bool endTag = end_ == kNone && StartsWithNoCase(text_, at, "<eor>");
-        if (endTag || MayBeLookedUp(text_, at)) {
-          Field field;
-          field.at = at;
-          field.end = at + 1;
-          fields_.push_back(field);
-        }
-        if (endTag) {
-          end_ = at;
-          return final;  // gathering stops here: what follows may be the next record's
-        }
-        return true;
-      });
-  if (final) Classify();
-}
-
-void Record::Classify() {
-  for (; classified_ < fields_.size(); ++classified_) {
-    Field& field = fields_[classified_];
-    if (!field.Stray()) continue;  // a field tag is classified as it is read
-    field.kind = ClassAt(text_, field.at, NameRun(text_, field.at + 1), field.operatorName);
-  }
-  // Strays kept while their name was still on its way, that no lookup can find.
-  std::erase_if(fields_, [](const Field& field) {
-    return field.Stray() && field.kind == FieldClass::kOther && !field.operatorName;
-  });
-  classified_ = fields_.size();
-  endIndex_ = fields_.size();
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i].kind == FieldClass::kEndTag) {
-      endIndex_ = i;
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t at = scanned_;
+  while (at < size) {
+    if (owed_ > 0) {
+      const auto skip = static_cast<std::size_t>(owed_ < size - at ? owed_ : size - at);
+      insideLts_ += CountLt({data + at, skip});
+      at += skip;
+      owed_ -= skip;
+      continue;
+    }
+    // The next "<" most often stands a byte or two on.
+    std::size_t lt = at;
+    const std::size_t near = std::min(size, at + 4);
+    while (lt < near && data[lt] != '<') ++lt;
+    if (lt == near) {
+      const void* found = lt < size ? std::memchr(data + lt, '<', size - lt) : nullptr;
+      if (found == nullptr) {
+        at = size;
+        break;
+      }
+      lt = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    }
+    std::size_t i = lt + 1;
+    while (i < size && IsNameChar(data[i])) ++i;
+    if (i == size && !final) {
+      at = lt;  // the tag waits for the rest
       break;
     }
+    const std::size_t run = i - lt - 1;
+    const std::uint64_t key = NameKeyAt(text_, lt + 1, run);
+    const bool operatorName = run >= kLongestName && key == kOperatorKey;
+    if (run > 0 && i < size && data[i] == ':') {
+      FieldTag tag;
+      const TagParse parse = ReadTagRest(text_, lt, i, tag);
+      if (parse == TagParse::kIncomplete && !final) {
+        at = lt;
+        break;
+      }
+      if (parse == TagParse::kTag && !listed_) {
+        ++unlisted_;
+        at = lt + tag.length;
+        owed_ = tag.valueLength;
+        continue;
+      }
+      if (parse == TagParse::kTag) {
+        // Made where it stays: a copy would read back bytes just written one by one.
+        Field& field = fields_.emplace_back();
+        field.at = lt;
+        field.end = lt + tag.length + static_cast<std::size_t>(tag.valueLength);
+        field.tagLength = static_cast<std::uint32_t>(tag.length);
+        field.kind = NameClass(run, key);
+        field.operatorName = operatorName;
+        at = lt + tag.length;
+        owed_ = tag.valueLength;
+        continue;
+      }
+    }
+    // A stray "<": kept when a lookup could find it.
+    at = lt + 1;
+    FieldClass kind = FieldClass::kOther;
+    if (i < size && data[i] == ':') {
+      kind = NameClass(run, key);
+    } else if (i < size && data[i] == '>' && run == 3 && key == kEorKey) {
+      kind = FieldClass::kEndTag;
+    }
+    if (kind == FieldClass::kOther && !operatorName) continue;
+    if (listed_) {
+      Field& field = fields_.emplace_back();
+      field.at = lt;
+      field.end = lt + 1;
+      field.kind = kind;
+      field.operatorName = operatorName;
+    } else {
+      ++unlisted_;
+    }
+    if (kind == FieldClass::kEndTag && end_ == kNone) {
+      end_ = lt;
+      if (listed_) endIndex_ = fields_.size() - 1;
+      // Gathering stops here: what follows may be the next record's.
+      if (!final) break;
+    }
+  }
+  scanned_ = at;
+  if (listed_ && !final && end_ == kNone && size > kLargestListed) {
+    listed_ = false;
+    std::vector<Field>().swap(fields_);
+    endIndex_ = kNone;
   }
 }
 
 void Record::Rescan() {
   fields_.clear();
-  classified_ = 0;
+  unlisted_ = 0;
+  endIndex_ = kNone;
   end_ = kNone;
   insideLts_ = 0;
   scanned_ = 0;
@@ -305,6 +375,28 @@ bool Record::Sound() const {
 }
 
 const Field* Record::Find(FieldClass kind) const {
+  if (!listed_) {
+    // Read afresh; a record without a list is not changed.
+    const Field* found = nullptr;
+    std::uint64_t owed = 0;
+    std::size_t insideLts = 0;
+    (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
+      bool operatorName = false;
+      if (ClassAt(text_, at, operatorName) != kind) return true;
+      found_ = Field();
+      found_.at = at;
+      found_.end = at + 1;
+      found_.kind = kind;
+      found_.operatorName = operatorName;
+      if (tag != nullptr) {
+        found_.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
+        found_.tagLength = static_cast<std::uint32_t>(tag->length);
+      }
+      found = &found_;
+      return false;
+    });
+    return found;
+  }
   for (const Field& field : fields_) {
     if (field.kind == kind && !field.removed) return &field;
   }
@@ -324,30 +416,49 @@ std::string_view Record::ValueOf(FieldClass kind) const {
   return text.substr(start, std::min(field->end, text.size()) - start);
 }
 
-const std::vector<std::string_view>& Record::Runs() const {
-  runs_.clear();
-  const std::string_view text = text_;
-  if (!changed_) {
-    runs_.push_back(text);
-    return runs_;
-  }
-  const std::size_t eorAt = endIndex_ < fields_.size() ? fields_[endIndex_].at : text.size();
-  std::size_t from = 0;  // in text_
-  bool arenaIn = false;
+void Record::Settle() {
+  if (!changed_) return;
+  // The removed fields' bytes go, what stays moves up: the list's places move with it.
+  char* data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t read = 0;
+  std::size_t write = 0;
+  std::size_t kept = 0;
+  std::size_t endIndex = kNone;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    const Field& field = fields_[i];
-    if (!arenaIn && (field.appended || i == endIndex_)) {
-      runs_.push_back(text.substr(from, eorAt - from));
-      runs_.push_back(arena_);
-      from = eorAt;
-      arenaIn = true;
+    Field field = fields_[i];
+    if (i == endIndex_) endIndex = kept;
+    if (field.appended) {
+      fields_[kept++] = field;
+      continue;
     }
-    if (field.appended || !field.removed) continue;
-    runs_.push_back(text.substr(from, field.at - from));
-    from = std::min(field.end, text.size());
+    if (field.removed) {
+      std::memmove(data + write, data + read, field.at - read);
+      write += field.at - read;
+      read = std::min(field.end, size);
+      continue;
+    }
+    field.at -= read - write;
+    field.end -= read - write;
+    fields_[kept++] = field;
   }
-  runs_.push_back(text.substr(from));
-  return runs_;
+  std::memmove(data + write, data + read, size - read);
+  text_.resize(write + size - read);
+  fields_.resize(kept);
+  if (endIndex == kNone) endIndex = kept;
+  // The appended run goes in front of the first "<eor>".
+  const std::size_t eorAt = endIndex < kept ? fields_[endIndex].at : text_.size();
+  text_.insert(eorAt, arena_);
+  for (std::size_t i = 0; i < kept; ++i) {
+    Field& field = fields_[i];
+    const std::size_t shift = field.appended ? eorAt : i >= endIndex ? arena_.size() : 0;
+    field.at += shift;
+    field.end += shift;
+    field.appended = false;
+  }
+  endIndex_ = endIndex;
+  arena_.clear();
+  changed_ = false;
 }
 
 void Record::Edited(std::string& out, std::vector<std::size_t>* positions) const {
@@ -560,7 +671,9 @@ void Record::AppendField(std::string_view name, std::string_view value) {
   arena_.append(tagView);
   arena_.append(value);
   arena_ += ' ';
-  field.kind = ClassAt(arena_, field.at, name.size(), field.operatorName);
+  const std::uint64_t key = NameKey(name);
+  field.kind = NameClass(name.size(), key);
+  field.operatorName = name.size() >= kLongestName && key == kOperatorKey;
   fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
   ++endIndex_;
   changed_ = true;
@@ -584,7 +697,7 @@ void Record::AppendFields(std::string_view text) {
       field.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
       field.tagLength = static_cast<std::uint32_t>(tag->length);
     }
-    field.kind = ClassAt(arena_, at, NameRun(arena_, at + 1), field.operatorName);
+    field.kind = ClassAt(arena_, at, field.operatorName);
     field.appended = true;
     fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
     ++endIndex_;

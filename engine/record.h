@@ -13,8 +13,10 @@
 // from the list.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,13 +113,16 @@ class Record {
   void Truncate(std::size_t size);
   // No more bytes come: the rest is read, and a tag cut short by the end is no tag.
   void Finish();
+  // As Finish, for a record that is written as it came: a large one keeps no list.
+  void FinishUnconverted();
 
   // The record may be edited: every declared value lies within the text, before the first
   // "<eor>" (which stands outside values), and holds no field tag. A record that is not sound
   // is written as it stands: any edit could only spread the damage.
   [[nodiscard]] bool Sound() const;
 
-  // The first field of the class still in the record; null when there is none.
+  // The first field of the class still in the record; null when there is none. Of a record
+  // finished unconverted, valid until the next lookup.
   [[nodiscard]] const Field* Find(FieldClass kind) const;
   // Whether a field or stray "<" still in the record reads "<operator", any case.
   [[nodiscard]] bool HasOperatorName() const;
@@ -150,9 +155,9 @@ class Record {
   [[nodiscard]] std::int64_t LineOf(const Field& field) const;
   [[nodiscard]] std::int64_t FirstLine() const { return firstLine_; }
 
-  // The runs of bytes Text() is made of, in order: of the gathered text and of the arena. Valid
-  // until the record changes.
-  [[nodiscard]] const std::vector<std::string_view>& Runs() const;
+  // Puts the steps' changes into the gathered text, which then is Text(): for the writer, as
+  // the last use of the record (places in the record as it came are no longer told).
+  void Settle();
   // Every "<" outside values of Text(), in order: visit(position, end), end being where the
   // field's value ends for a field tag and position + 1 for any other "<". The visit returns
   // false to stop there.
@@ -171,8 +176,9 @@ class Record {
                           std::size_t& insideLts, Found&& found);
   void Scan(bool final);
   void Rescan();
-  // Gives the unclassified fields their class, now that the bytes after them are in.
-  void Classify();
+  // Lists the fields of a record that kept none: counted first, so that the list takes no more
+  // than it needs.
+  void Relist();
   // Text() into out and, for each field of the list, where its "<" stands in it (npos for a
   // removed one).
   void Edited(std::string& out, std::vector<std::size_t>* positions) const;
@@ -192,14 +198,19 @@ class Record {
     return field.appended ? std::string_view(arena_) : std::string_view(text_);
   }
   // Where the appended run goes: the first "<eor>" field's index, or the list's end.
-  [[nodiscard]] std::size_t EndIndex() const { return endIndex_; }
+  [[nodiscard]] std::size_t EndIndex() const { return std::min(endIndex_, fields_.size()); }
   [[nodiscard]] std::int64_t LineAt(std::size_t place) const;
   [[nodiscard]] std::size_t PlaceOf(std::size_t at) const;
 
   std::string text_;
+  // A record this large that has not ended keeps no list while it is gathered: a log without
+  // "<eor>" is one record, and its list would outgrow its text.
+  static constexpr std::size_t kLargestListed = std::size_t{1} << 20;
+  bool listed_ = true;
+  std::size_t unlisted_ = 0;  // fields and strays read while no list is kept
+  mutable Field found_;       // Find's answer when there is no list
   std::vector<Field> fields_;  // in the order of the text, the appended ones before "<eor>"
-  std::size_t classified_ = 0;
-  std::size_t endIndex_ = 0;  // EndIndex(), once the fields are classified
+  std::size_t endIndex_ = kNone;  // the first "<eor>" field's index
   std::string arena_;         // the appended text, as it stands in front of "<eor>"
   bool changed_ = false;
   std::size_t end_ = kNone;    // the first "<eor>" outside values
@@ -223,7 +234,6 @@ class Record {
   };
   std::vector<Origin> origins_;
   mutable std::string scratch_;                 // a stray's reading after a change
-  mutable std::vector<std::string_view> runs_;  // Runs()
 };
 
 template <class Found>
@@ -261,45 +271,46 @@ std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& o
 
 template <class Visit>
 void Record::ForEachLt(Visit&& visit) const {
+  if (changed_) {
+    // The changes put in a copy: its gathered text is Text().
+    Record settled = *this;
+    settled.Settle();
+    settled.ForEachLt(visit);
+    return;
+  }
+  if (!listed_) {
+    std::uint64_t owed = 0;
+    std::size_t insideLts = 0;
+    (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
+      if (tag == nullptr) return visit(at, at + 1);
+      const std::size_t rest = text_.size() - at - tag->length;
+      return visit(at,
+                   at + tag->length +
+                       static_cast<std::size_t>(tag->valueLength < rest ? tag->valueLength : rest));
+    });
+    return;
+  }
+  const char* data = text_.data();
   const std::size_t size = text_.size();
-  const std::size_t eorAt = endIndex_ < fields_.size() ? fields_[endIndex_].at : size;
-  std::size_t from = 0;    // in text_: how far the stray "<" between fields have been visited
-  std::size_t offset = 0;  // Text()'s position less text_'s, modulo 2^64
-  std::size_t arenaStart = kNone;
-  // Every "<" of the gathered text between fields that the list does not hold is a stray one.
+  std::size_t from = 0;  // how far the stray "<" between fields have been visited
+  // Every "<" between fields that the list does not hold is a stray one.
   const auto strays = [&](std::size_t to) {
-    // Most gaps are a space or two: looked at byte by byte rather than searched.
-    if (to - from < 16) {
-      for (std::size_t at = from; at < to; ++at) {
-        if (text_[at] == '<' && !visit(at + offset, at + offset + 1)) return false;
+    while (from < to) {
+      // Most gaps are a space or two.
+      if (to - from > 16) {
+        const void* lt = std::memchr(data + from, '<', to - from);
+        if (lt == nullptr) break;
+        from = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
       }
-      return true;
-    }
-    for (std::size_t lt = text_.find('<', from); lt < to; lt = text_.find('<', lt + 1)) {
-      if (!visit(lt + offset, lt + offset + 1)) return false;
+      if (data[from] == '<' && !visit(from, from + 1)) return false;
+      ++from;
     }
     return true;
   };
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    const Field& field = fields_[i];
-    if (changed_ && arenaStart == kNone && (field.appended || i == endIndex_)) {
-      if (!strays(eorAt)) return;
-      from = eorAt;
-      arenaStart = eorAt + offset;
-      offset += arena_.size();
-    }
-    if (field.appended) {
-      // Between appended fields stand only spaces.
-      if (!visit(arenaStart + field.at, arenaStart + field.end)) return;
-      continue;
-    }
+  for (const Field& field : fields_) {
     if (!strays(field.at)) return;
     const std::size_t end = field.end < size ? field.end : size;
-    if (field.removed) {
-      offset -= end - field.at;
-    } else if (!visit(field.at + offset, end + offset)) {
-      return;
-    }
+    if (!visit(field.at, end)) return;
     from = end;
   }
   (void)strays(size);

@@ -47,53 +47,9 @@ void OutputBuffer::Flush() {
   size_ = 0;
 }
 
-namespace {
-
-// The record's text as its runs hold it, read forward for the most part: the byte at a place,
-// and the bytes between two places, without copying them together first.
-class RunCursor {
- public:
-  explicit RunCursor(const std::vector<std::string_view>& runs) : runs_(runs) {
-    for (const std::string_view run : runs) size_ += run.size();
-  }
-  [[nodiscard]] std::size_t Size() const { return size_; }
-  char At(std::size_t place) {
-    Seek(place);
-    return runs_[index_][place - start_];
-  }
-  // Calls take(bytes) for the pieces of [from, to).
-  template <class Take>
-  void Each(std::size_t from, std::size_t to, Take&& take) {
-    while (from < to) {
-      Seek(from);
-      const std::size_t end = std::min(to, start_ + runs_[index_].size());
-      take(runs_[index_].substr(from - start_, end - from));
-      from = end;
-    }
-  }
-
- private:
-  void Seek(std::size_t place) {
-    while (place < start_) {
-      --index_;
-      start_ -= runs_[index_].size();
-    }
-    while (place >= start_ + runs_[index_].size() && index_ + 1 < runs_.size()) {
-      start_ += runs_[index_].size();
-      ++index_;
-    }
-  }
-
-  const std::vector<std::string_view>& runs_;
-  std::size_t size_ = 0;
-  std::size_t index_ = 0;
-  std::size_t start_ = 0;  // of runs_[index_]
-};
-
-}  // namespace
-
 void WriteRecord(Record& record, OutputBuffer& out) {
-  RunCursor text(record.Runs());
+  record.Settle();
+  const std::string_view text = record.Gathered();
   // The collapse: a run of two or more spaces outside values, in front of a "<", keeps its
   // last one; spaces that end a value are the value's. Worked out afresh in each pass rather
   // than kept, so that a record of millions of fields needs no memory for it.
@@ -101,10 +57,10 @@ void WriteRecord(Record& record, OutputBuffer& out) {
     std::size_t valueEnd = 0;
     std::size_t previous = 0;  // just after the "<" before
     // Where the spaces to drop in front of the "<" at at begin, and how many there are.
-    std::size_t Drop(RunCursor& text, std::size_t at, std::size_t end, std::size_t& from) {
+    std::size_t Drop(std::string_view text, std::size_t at, std::size_t end, std::size_t& from) {
       const std::size_t floor = valueEnd > previous ? valueEnd : previous;
       std::size_t spaces = at;
-      while (spaces > floor && text.At(spaces - 1) == ' ') --spaces;
+      while (spaces > floor && text[spaces - 1] == ' ') --spaces;
       previous = at + 1;
       valueEnd = end;
       from = spaces;
@@ -121,20 +77,18 @@ void WriteRecord(Record& record, OutputBuffer& out) {
       return true;
     });
   }
-  const std::size_t size = text.Size();
-  const std::size_t length = size - dropped;
+  const std::size_t length = text.size() - dropped;
 
   // Line 1 starts at the record's first field, without the space in front of it.
-  bool skip = size > 0 && text.At(0) == ' ';
+  bool skip = !text.empty() && text[0] == ' ';
   std::size_t emitted = 0;  // of the text
   const auto put = [&](std::size_t to) {
-    text.Each(emitted, to, [&](std::string_view piece) {
-      if (skip && !piece.empty()) {
-        piece.remove_prefix(1);
-        skip = false;
-      }
-      out.Append(piece);
-    });
+    std::string_view piece = text.substr(emitted, to - emitted);
+    if (skip && !piece.empty()) {
+      piece.remove_prefix(1);
+      skip = false;
+    }
+    out.Append(piece);
     emitted = to;
   };
   // The cuts, counted in the collapsed text: the first n + 1 characters, then on to the next
@@ -163,7 +117,7 @@ void WriteRecord(Record& record, OutputBuffer& out) {
     }
     return true;
   });
-  put(size);
+  put(text.size());
   out.Append(kLineEnd);
   for (; line < 3; ++line) {
     out.Append(kIndent);

@@ -157,7 +157,7 @@ class Run {
     } else if (record.Gathered().find('<') != std::string::npos) {
       // A last record cut short keeps its text when it holds a field at all.
       conversion_.Counts.unterminatedCopied = true;
-      record.Finish();
+      record.FinishUnconverted();
       conversion_.Note(Change::kCopiedUnconverted, "the last record has no <eor>");
       Write();
     }

@@ -27,9 +27,20 @@ namespace qsomend {
 [[nodiscard]] constexpr bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-// What a field name is made of: letters, digits and "_".
+// What a field name is made of: letters, digits and "_". Read by table: names are read at
+// every tag.
+inline constexpr auto kNameChars = [] {
+  struct Table {
+    bool name[256] = {};
+  } table;
+  for (int c = 0; c < 256; ++c) {
+    const auto ch = static_cast<char>(c);
+    table.name[c] = IsAsciiLetter(ch) || IsDigit(ch) || ch == '_';
+  }
+  return table;
+}();
 [[nodiscard]] constexpr bool IsNameChar(char c) {
-  return IsAsciiLetter(c) || IsDigit(c) || c == '_';
+  return kNameChars.name[static_cast<unsigned char>(c)];
 }
 
 [[nodiscard]] std::string LowerCase(std::string_view text);
