@@ -566,6 +566,29 @@ TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   EXPECT_TRUE(record.Text().ends_with("<  <notes:3>Tom <freq:6>14.025 <eor>"));
 }
 
+// The last record of a log that never ends one is written as it came: it keeps no list, and
+// reads its text afresh for what is asked of it.
+TEST(Record, ALargeRecordWithoutAnEndReadsItsTextAfresh) {
+  const std::string filler(3u << 20, 'x');
+  const std::string text = "<app_x_memo:" + std::to_string(filler.size()) + ">" + filler +
+                           " <comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom";
+  Record record;
+  record.StartLine("", 1);
+  for (std::size_t at = 0; at < text.size(); at += 1u << 20) {
+    record.Append(std::string_view(text).substr(at, 1u << 20));
+  }
+  record.FinishUnconverted();
+  ASSERT_EQ(record.Text(), " " + text);
+  EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
+  for (const LookedUp& looked : kLookedUp) {
+    const Field* field = record.Find(looked.kind);
+    EXPECT_EQ(field == nullptr ? 0 : static_cast<std::int64_t>(field->at) + 1,
+              PlainFind(record.Text(), looked.tag))
+        << looked.tag;
+  }
+  EXPECT_EQ(record.ValueOf(FieldClass::kCall), "QX2AA");
+}
+
 // Random record texts, gathered in random pieces and changed through the operations as the
 // steps change them and in ways they never do: after every change the text is what the plain
 // text primitives give, and the record answers every lookup as a fresh record of that text.
