@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #include "engine/text.h"
@@ -69,11 +70,21 @@ constexpr std::size_t kLongestName = 8;
 constexpr std::uint64_t kOperatorKey = NameKey("operator");
 constexpr std::uint64_t kEorKey = NameKey("eor");
 
-// The "<" in bytes: values seldom hold one, and most are short.
+// The "<" in bytes: values seldom hold one, so eight bytes at a time are first asked whether
+// any of them is one.
 std::size_t CountLt(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHighs = 0x8080808080808080U;
   std::size_t count = 0;
-  if (bytes.size() > 32 && bytes.find('<') == std::string_view::npos) return 0;
-  for (const char c : bytes) count += c == '<' ? 1U : 0U;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, 8);
+    const std::uint64_t x = word ^ (kOnes * '<');  // a zero byte where a "<" stood
+    if (((x - kOnes) & ~x & kHighs) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) count += bytes[k] == '<' ? 1U : 0U;
+  }
+  for (; i < bytes.size(); ++i) count += bytes[i] == '<' ? 1U : 0U;
   return count;
 }
 
@@ -174,10 +185,16 @@ std::string FieldText(std::string_view name, std::string_view value) {
 }
 
 std::string_view ClassName(FieldClass kind) {
-  for (const NamedClass& named : kNamedClasses) {
-    if (named.kind == kind) return named.name;
-  }
-  return kind == FieldClass::kEndTag ? "eor" : "";
+  // By the class's number: the steps ask at every field they read.
+  static constexpr auto kNames = [] {
+    std::array<std::string_view, static_cast<std::size_t>(FieldClass::kEndTag) + 1> names{};
+    for (const NamedClass& named : kNamedClasses) {
+      names[static_cast<std::size_t>(named.kind)] = named.name;
+    }
+    names[static_cast<std::size_t>(FieldClass::kEndTag)] = "eor";
+    return names;
+  }();
+  return kNames[static_cast<std::size_t>(kind)];
 }
 
 Record::Record(std::string text, std::int64_t firstLine)
@@ -192,6 +209,8 @@ void Record::Clear() {
   if (fields_.capacity() > kLargestListed / 16) std::vector<Field>().swap(fields_);
   listed_ = true;
   unlisted_ = 0;
+  unkept_ = 0;
+  classes_ = 0;
   endIndex_ = kNone;
   arena_.clear();
   changed_ = false;
@@ -254,13 +273,16 @@ void Record::Relist() {
 void Record::Scan(bool final) {
   const char* data = text_.data();
   const std::size_t size = text_.size();
+  // Kept in locals while reading: the list's stores could otherwise reach them.
   std::size_t at = scanned_;
+  std::uint64_t owed = owed_;
+  std::size_t insideLts = insideLts_;
   while (at < size) {
-    if (owed_ > 0) {
-      const auto skip = static_cast<std::size_t>(owed_ < size - at ? owed_ : size - at);
-      insideLts_ += CountLt({data + at, skip});
+    if (owed > 0) {
+      const auto skip = static_cast<std::size_t>(owed < size - at ? owed : size - at);
+      insideLts += CountLt({data + at, skip});
       at += skip;
-      owed_ -= skip;
+      owed -= skip;
       continue;
     }
     // The next "<" most often stands a byte or two on.
@@ -291,22 +313,21 @@ void Record::Scan(bool final) {
         at = lt;
         break;
       }
-      if (parse == TagParse::kTag && !listed_) {
-        ++unlisted_;
-        at = lt + tag.length;
-        owed_ = tag.valueLength;
-        continue;
-      }
       if (parse == TagParse::kTag) {
+        at = lt + tag.length;
+        owed = tag.valueLength;
+        if (!listed_) {
+          ++unlisted_;
+          continue;
+        }
         // Made where it stays: a copy would read back bytes just written one by one.
         Field& field = fields_.emplace_back();
         field.at = lt;
-        field.end = lt + tag.length + static_cast<std::size_t>(tag.valueLength);
+        field.end = at + static_cast<std::size_t>(owed);
         field.tagLength = static_cast<std::uint32_t>(tag.length);
         field.kind = NameClass(run, key);
         field.operatorName = operatorName;
-        at = lt + tag.length;
-        owed_ = tag.valueLength;
+        classes_ |= ClassBit(field.kind);
         continue;
       }
     }
@@ -318,13 +339,17 @@ void Record::Scan(bool final) {
     } else if (i < size && data[i] == '>' && run == 3 && key == kEorKey) {
       kind = FieldClass::kEndTag;
     }
-    if (kind == FieldClass::kOther && !operatorName) continue;
+    if (kind == FieldClass::kOther && !operatorName) {
+      ++unkept_;
+      continue;
+    }
     if (listed_) {
       Field& field = fields_.emplace_back();
       field.at = lt;
       field.end = lt + 1;
       field.kind = kind;
       field.operatorName = operatorName;
+      classes_ |= ClassBit(kind);
     } else {
       ++unlisted_;
     }
@@ -336,6 +361,8 @@ void Record::Scan(bool final) {
     }
   }
   scanned_ = at;
+  owed_ = owed;
+  insideLts_ = insideLts;
   if (listed_ && !final && end_ == kNone && size > kLargestListed) {
     listed_ = false;
     std::vector<Field>().swap(fields_);
@@ -346,6 +373,8 @@ void Record::Scan(bool final) {
 void Record::Rescan() {
   fields_.clear();
   unlisted_ = 0;
+  unkept_ = 0;
+  classes_ = 0;
   endIndex_ = kNone;
   end_ = kNone;
   insideLts_ = 0;
@@ -375,6 +404,7 @@ bool Record::Sound() const {
 }
 
 const Field* Record::Find(FieldClass kind) const {
+  if (listed_ && (classes_ & ClassBit(kind)) == 0) return nullptr;
   if (!listed_) {
     // Read afresh; a record without a list is not changed.
     const Field* found = nullptr;
@@ -425,33 +455,38 @@ void Record::Settle() {
   std::size_t write = 0;
   std::size_t kept = 0;
   std::size_t endIndex = kNone;
+  std::size_t firstAppended = kNone;  // the appended fields stand together, before "<eor>"
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    Field field = fields_[i];
+    Field& field = fields_[i];
     if (i == endIndex_) endIndex = kept;
     if (field.appended) {
-      fields_[kept++] = field;
-      continue;
-    }
-    if (field.removed) {
+      if (firstAppended == kNone) firstAppended = kept;
+    } else if (field.removed) {
       std::memmove(data + write, data + read, field.at - read);
       write += field.at - read;
       read = std::min(field.end, size);
       continue;
+    } else {
+      field.at -= read - write;
+      field.end -= read - write;
     }
-    field.at -= read - write;
-    field.end -= read - write;
-    fields_[kept++] = field;
+    if (kept != i) fields_[kept] = field;
+    ++kept;
   }
   std::memmove(data + write, data + read, size - read);
-  text_.resize(write + size - read);
+  const std::size_t compacted = write + size - read;
   fields_.resize(kept);
   if (endIndex == kNone) endIndex = kept;
-  // The appended run goes in front of the first "<eor>".
-  const std::size_t eorAt = endIndex < kept ? fields_[endIndex].at : text_.size();
-  text_.insert(eorAt, arena_);
-  for (std::size_t i = 0; i < kept; ++i) {
+  // The appended run goes in front of the first "<eor>", and what follows moves on.
+  const std::size_t eorAt = endIndex < kept ? fields_[endIndex].at : compacted;
+  const std::size_t added = arena_.size();
+  text_.resize(compacted + added);
+  data = text_.data();
+  std::memmove(data + eorAt + added, data + eorAt, compacted - eorAt);
+  std::memcpy(data + eorAt, arena_.data(), added);
+  for (std::size_t i = std::min(firstAppended, endIndex); i < kept; ++i) {
     Field& field = fields_[i];
-    const std::size_t shift = field.appended ? eorAt : i >= endIndex ? arena_.size() : 0;
+    const std::size_t shift = field.appended ? eorAt : added;
     field.at += shift;
     field.end += shift;
     field.appended = false;
@@ -594,6 +629,12 @@ void Record::RemoveField(const Field& field, FieldLength length) {
 bool Record::CutJoinsTag(std::size_t index) const {
   // An appended field leaves its space after it: what stands in front reads on as before.
   if (fields_[index].appended) return false;
+  // So does a space in front that no earlier cut took: no tag reads on over it.
+  const std::size_t at = fields_[index].at;
+  if (at > 0 && text_[at - 1] == ' ' &&
+      (index == 0 || !fields_[index - 1].removed || fields_[index - 1].end < at)) {
+    return false;
+  }
   // The text in front of the field back to the last "<" there, through fields cut out before.
   std::string before;
   std::size_t to = fields_[index].at;
@@ -642,38 +683,28 @@ void Record::AppendField(std::string_view name, std::string_view value) {
     return;
   }
   if (EndBefore() != static_cast<unsigned char>(' ')) arena_ += ' ';
-  // "<" + name + ":" + length + ">" + value + " ", the tag built apart and added at once.
-  char tag[64];
-  char* to = tag;
-  const bool shortName = name.size() <= sizeof tag - 24;
-  if (shortName) {
-    *to++ = '<';
-    to = std::copy(name.begin(), name.end(), to);
-    *to++ = ':';
-    char digits[24];
-    std::size_t count = 0;
-    for (std::size_t n = value.size(); count == 0 || n != 0; n /= 10) {
-      digits[count++] = static_cast<char>('0' + n % 10);
-    }
-    while (count > 0) *to++ = digits[--count];
-    *to++ = '>';
-  }
-  const std::string tagText =
-      shortName ? std::string() : FieldText(name, value).substr(0, name.size() + 3 + 20);
-  const std::string_view tagView = shortName
-                                       ? std::string_view(tag, static_cast<std::size_t>(to - tag))
-                                       : std::string_view(tagText).substr(0, tagText.find('>') + 1);
+  // "<" + name + ":" + length + ">" + value + " ", written in place.
+  char length[24];
+  const std::size_t digits = static_cast<std::size_t>(
+      std::to_chars(length, length + sizeof length, value.size()).ptr - length);
   Field field;
   field.at = arena_.size();
-  field.tagLength = static_cast<std::uint32_t>(tagView.size());
+  field.tagLength = static_cast<std::uint32_t>(name.size() + digits + 3);
   field.end = field.at + field.tagLength + value.size();
   field.appended = true;
-  arena_.append(tagView);
-  arena_.append(value);
-  arena_ += ' ';
+  arena_.resize(field.end + 1);
+  char* to = arena_.data() + field.at;
+  *to++ = '<';
+  to = std::copy(name.begin(), name.end(), to);
+  *to++ = ':';
+  to = std::copy(length, length + digits, to);
+  *to++ = '>';
+  to = std::copy(value.begin(), value.end(), to);
+  *to = ' ';
   const std::uint64_t key = NameKey(name);
   field.kind = NameClass(name.size(), key);
   field.operatorName = name.size() >= kLongestName && key == kOperatorKey;
+  classes_ |= ClassBit(field.kind);
   fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
   ++endIndex_;
   changed_ = true;
@@ -699,6 +730,7 @@ void Record::AppendFields(std::string_view text) {
     }
     field.kind = ClassAt(arena_, at, field.operatorName);
     field.appended = true;
+    classes_ |= ClassBit(field.kind);
     fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
     ++endIndex_;
     return true;

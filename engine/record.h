@@ -208,6 +208,12 @@ class Record {
   static constexpr std::size_t kLargestListed = std::size_t{1} << 20;
   bool listed_ = true;
   std::size_t unlisted_ = 0;  // fields and strays read while no list is kept
+  std::size_t unkept_ = 0;    // stray "<" read that the list does not hold
+  // The classes the list has held a field of, one bit each: most lookups find none.
+  std::uint32_t classes_ = 0;
+  static constexpr std::uint32_t ClassBit(FieldClass kind) {
+    return std::uint32_t{1} << static_cast<unsigned>(kind);
+  }
   mutable Field found_;       // Find's answer when there is no list
   std::vector<Field> fields_;  // in the order of the text, the appended ones before "<eor>"
   std::size_t endIndex_ = kNone;  // the first "<eor>" field's index
@@ -307,6 +313,12 @@ void Record::ForEachLt(Visit&& visit) const {
     }
     return true;
   };
+  if (unkept_ == 0) {
+    for (const Field& field : fields_) {
+      if (!visit(field.at, field.end < size ? field.end : size)) return;
+    }
+    return;
+  }
   for (const Field& field : fields_) {
     if (!strays(field.at)) return;
     const std::size_t end = field.end < size ? field.end : size;

@@ -7,8 +7,9 @@ namespace qsomend {
 namespace {
 
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
-constexpr std::string_view kIndent = "   ";
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kLineBreak = "\r\n   ";  // and the next line's indent
+constexpr std::string_view kEmptyLine = "   \r\n";
 
 }  // namespace
 
@@ -47,82 +48,108 @@ void OutputBuffer::Flush() {
   size_ = 0;
 }
 
+namespace {
+
+// The collapse: a run of two or more spaces outside values, in front of a "<", keeps its last
+// one; spaces that end a value are the value's. Worked out afresh in each pass rather than
+// kept, so that a record of millions of fields needs no memory for it.
+class Collapse {
+ public:
+  // How many spaces in front of the "<" at at go (at most floor_ on); from: where they begin.
+  std::size_t Drop(std::string_view text, std::size_t at, std::size_t end, std::size_t& from) {
+    std::size_t spaces = at;
+    while (spaces > floor_ && text[spaces - 1] == ' ') --spaces;
+    floor_ = end > at + 1 ? end : at + 1;
+    from = spaces;
+    return at - spaces >= 2 ? at - spaces - 1 : 0;
+  }
+
+ private:
+  std::size_t floor_ = 0;  // where the "<" before, or its value, ends
+};
+
+// The four lines of a text whose collapsed length is length, put out as its "<" outside values
+// are visited in order. The cuts, counted in the collapsed text: the first n + 1 characters,
+// then on to the next "<"; lines 2 to 4 start with three spaces. A line without such a "<"
+// takes all that remains. Line 1 starts at the record's first field, without the space in
+// front of it.
+class Layout {
+ public:
+  Layout(std::string_view text, std::size_t length, OutputBuffer& out)
+      : text_(text), length_(length), cut_(length / 4 + 1), out_(out) {
+    skip_ = !text.empty() && text[0] == ' ';
+  }
+
+  void Visit(std::size_t at, std::size_t end) {
+    std::size_t from = 0;
+    if (const std::size_t count = collapse_.Drop(text_, at, end, from); count > 0) {
+      Drop(from, count);
+    }
+    if (at - passed_ >= cut_) Cut(at);
+  }
+
+  void Finish() {
+    Put(text_.size());
+    out_.Append(kLineEnd);
+    for (; line_ < 3; ++line_) out_.Append(kEmptyLine);
+  }
+
+ private:
+  [[gnu::noinline]] void Drop(std::size_t from, std::size_t count) {
+    Put(from);
+    emitted_ += count;
+    passed_ += count;
+  }
+
+  [[gnu::noinline]] void Cut(std::size_t at) {
+    Put(at);
+    skip_ = false;
+    out_.Append(kLineBreak);
+    ++line_;
+    const std::size_t start = at - passed_;
+    cut_ = line_ < 3 ? start + (length_ - start) / static_cast<std::size_t>(4 - line_) + 1
+                     : std::string_view::npos;
+  }
+
+  void Put(std::size_t to) {
+    std::string_view piece = text_.substr(emitted_, to - emitted_);
+    if (skip_ && !piece.empty()) {
+      piece.remove_prefix(1);
+      skip_ = false;
+    }
+    out_.Append(piece);
+    emitted_ = to;
+  }
+
+  std::string_view text_;
+  std::size_t length_;
+  std::size_t cut_;  // the first "<" at this collapsed place or after ends the line
+  OutputBuffer& out_;
+  Collapse collapse_;
+  bool skip_ = false;
+  std::size_t emitted_ = 0;  // of the text
+  std::size_t passed_ = 0;   // spaces dropped so far
+  int line_ = 0;
+};
+
+}  // namespace
+
 void WriteRecord(Record& record, OutputBuffer& out) {
   record.Settle();
   const std::string_view text = record.Gathered();
-  // The collapse: a run of two or more spaces outside values, in front of a "<", keeps its
-  // last one; spaces that end a value are the value's. Worked out afresh in each pass rather
-  // than kept, so that a record of millions of fields needs no memory for it.
-  struct Collapse {
-    std::size_t valueEnd = 0;
-    std::size_t previous = 0;  // just after the "<" before
-    // Where the spaces to drop in front of the "<" at at begin, and how many there are.
-    std::size_t Drop(std::string_view text, std::size_t at, std::size_t end, std::size_t& from) {
-      const std::size_t floor = valueEnd > previous ? valueEnd : previous;
-      std::size_t spaces = at;
-      while (spaces > floor && text[spaces - 1] == ' ') --spaces;
-      previous = at + 1;
-      valueEnd = end;
-      from = spaces;
-      return at - spaces >= 2 ? at - spaces - 1 : 0;
-    }
-  };
-
   std::size_t dropped = 0;
-  {
-    Collapse collapse;
-    record.ForEachLt([&](std::size_t at, std::size_t end) {
-      std::size_t from = 0;
-      dropped += collapse.Drop(text, at, end, from);
-      return true;
-    });
-  }
-  const std::size_t length = text.size() - dropped;
-
-  // Line 1 starts at the record's first field, without the space in front of it.
-  bool skip = !text.empty() && text[0] == ' ';
-  std::size_t emitted = 0;  // of the text
-  const auto put = [&](std::size_t to) {
-    std::string_view piece = text.substr(emitted, to - emitted);
-    if (skip && !piece.empty()) {
-      piece.remove_prefix(1);
-      skip = false;
-    }
-    out.Append(piece);
-    emitted = to;
-  };
-  // The cuts, counted in the collapsed text: the first n + 1 characters, then on to the next
-  // "<" outside values; lines 2 to 4 start with three spaces. A line without such a "<" takes
-  // all that remains.
-  int line = 0;
-  std::size_t start = 0;  // of the line being cut, in the collapsed text
-  std::size_t n = length / 4;
-  std::size_t passed = 0;  // spaces dropped so far
   Collapse collapse;
   record.ForEachLt([&](std::size_t at, std::size_t end) {
     std::size_t from = 0;
-    if (const std::size_t count = collapse.Drop(text, at, end, from); count > 0) {
-      put(from);
-      emitted += count;
-      passed += count;
-    }
-    if (line < 3 && at - passed >= start + n + 1) {
-      put(at);
-      skip = false;
-      out.Append(kLineEnd);
-      out.Append(kIndent);
-      ++line;
-      start = at - passed;
-      n = line < 3 ? (length - start) / static_cast<std::size_t>(4 - line) : 0;
-    }
+    dropped += collapse.Drop(text, at, end, from);
     return true;
   });
-  put(text.size());
-  out.Append(kLineEnd);
-  for (; line < 3; ++line) {
-    out.Append(kIndent);
-    out.Append(kLineEnd);
-  }
+  Layout layout(text, text.size() - dropped, out);
+  record.ForEachLt([&](std::size_t at, std::size_t end) {
+    layout.Visit(at, end);
+    return true;
+  });
+  layout.Finish();
   record.Clear();
 }
 

@@ -42,7 +42,11 @@ std::int64_t Search(std::string_view pattern, std::string_view text, std::int64_
 
 std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
   if (lowerPattern.empty() || lowerPattern.size() > text.size()) return 0;
+  // The first character decides most places at once, in either case.
+  const char first = lowerPattern[0];
+  const char upper = UpperChar(first);
   for (std::size_t i = 0; i + lowerPattern.size() <= text.size(); ++i) {
+    if (text[i] != first && text[i] != upper) continue;
     if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
   }
   return 0;
