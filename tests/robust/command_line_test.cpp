@@ -50,6 +50,20 @@ class CommandLine : public ::testing::Test {
   std::vector<std::string> Others(const std::vector<std::string>& known) {
     return cli_.Others(known);
   }
+  // The folder holds exactly known, the files with the bytes given, and the links still as
+  // links.
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  void ExpectFolder(std::vector<std::string> known, const Files& files, const Files& links) {
+    for (const auto& [name, bytes] : files) {
+      EXPECT_EQ(ReadBytes(dir_ / name), bytes) << name;
+      known.push_back(name);
+    }
+    for (const auto& [link, target] : links) {
+      EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+      known.push_back(link);
+    }
+    EXPECT_EQ(Others(known), std::vector<std::string>{});
+  }
 
   CommandLineHarness cli_;
   const std::filesystem::path& dir_ = cli_.Folder();
@@ -209,16 +223,7 @@ TEST_F(CommandLine, OutputsThatWouldDestroyASourceAreRefused) {
     const Result result = Run(With(With(kConvert, {"-q"}), row.arguments));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, row.err);
-    std::vector<std::string> known;
-    for (const auto& [name, bytes] : row.results) {
-      EXPECT_EQ(ReadBytes(dir_ / name), bytes) << name;
-      known.push_back(name);
-    }
-    for (const auto& [link, target] : row.links) {
-      EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
-      known.push_back(link);
-    }
-    EXPECT_EQ(Others(known), std::vector<std::string>{});
+    ExpectFolder({}, row.results, row.links);
     cli_.Empty();
   }
 }
@@ -360,16 +365,7 @@ TEST_F(CommandLine, OutputLinksAreFollowed) {
     EXPECT_EQ(result.status, row.status);
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err, row.err);
-    std::vector<std::string> known = {"s.adi", "archive"};
-    for (const auto& [name, bytes] : row.results) {
-      EXPECT_EQ(ReadBytes(dir_ / name), bytes) << name;
-      known.push_back(name);
-    }
-    for (const auto& [link, target] : row.links) {
-      EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
-      known.push_back(link);
-    }
-    EXPECT_EQ(Others(known), std::vector<std::string>{});
+    ExpectFolder({"s.adi", "archive"}, row.results, row.links);
     cli_.Empty();
   }
 }
