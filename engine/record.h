@@ -9,8 +9,9 @@
 // each stray "<" that a lookup could find; the text between them stays in the gathered text.
 //
 // A step removes a field by a flag and appends one with its value in the record's arena; the
-// appended text goes in front of the first "<eor>", as one run. The writer lays the record out
-// from the list.
+// appended text goes in front of the first "<eor>", as one run. For the writer the changes are
+// settled into the gathered text in place, the list moving with it. A large record that has
+// not ended keeps no list while it grows.
 #pragma once
 
 #include <algorithm>
