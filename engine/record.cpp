@@ -434,6 +434,16 @@ const Field* Record::Find(FieldClass kind) const {
 }
 
 bool Record::HasOperatorName() const {
+  if (!listed_) {
+    bool found = false;
+    std::uint64_t owed = 0;
+    std::size_t insideLts = 0;
+    (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag*) {
+      (void)ClassAt(text_, at, found);
+      return !found;
+    });
+    return found;
+  }
   return std::any_of(fields_.begin(), fields_.end(),
                      [](const Field& field) { return field.operatorName && !field.removed; });
 }

@@ -587,6 +587,13 @@ TEST(Record, ALargeRecordWithoutAnEndReadsItsTextAfresh) {
         << looked.tag;
   }
   EXPECT_EQ(record.ValueOf(FieldClass::kCall), "QX2AA");
+  EXPECT_FALSE(record.HasOperatorName());
+  Record withOperator;
+  withOperator.StartLine("", 1);
+  withOperator.Append(text);
+  withOperator.Append(" <Operator_2:5>QX7OP");
+  withOperator.FinishUnconverted();
+  EXPECT_TRUE(withOperator.HasOperatorName());
 }
 
 // Random record texts, gathered in random pieces and changed through the operations as the
