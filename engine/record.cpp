@@ -207,7 +207,7 @@ void Record::Clear() {
   fields_.clear();
   // A list made for a very large record is not kept for the small ones after it.
   if (fields_.capacity() > kLargestListed / 16) std::vector<Field>().swap(fields_);
-  listed_ = true;
+  listing_ = Listing::kAll;
   unlisted_ = 0;
   unkept_ = 0;
   classes_ = 0;
@@ -256,7 +256,7 @@ void Record::Truncate(std::size_t size) {
 
 void Record::Finish() {
   Scan(true);
-  if (!listed_) Relist();
+  if (listing_ == Listing::kNone) Relist();
 }
 
 void Record::FinishUnconverted() {
@@ -266,7 +266,7 @@ void Record::FinishUnconverted() {
 void Record::Relist() {
   Rescan();  // counts
   fields_.reserve(unlisted_);
-  listed_ = true;
+  listing_ = Listing::kLookups;
   Rescan();
 }
 
@@ -316,7 +316,9 @@ void Record::Scan(bool final) {
       if (parse == TagParse::kTag) {
         at = lt + tag.length;
         owed = tag.valueLength;
-        if (!listed_) {
+        const FieldClass kind = NameClass(run, key);
+        if (listing_ != Listing::kAll && kind == FieldClass::kOther && !operatorName) continue;
+        if (listing_ == Listing::kNone) {
           ++unlisted_;
           continue;
         }
@@ -325,9 +327,9 @@ void Record::Scan(bool final) {
         field.at = lt;
         field.end = at + static_cast<std::size_t>(owed);
         field.tagLength = static_cast<std::uint32_t>(tag.length);
-        field.kind = NameClass(run, key);
+        field.kind = kind;
         field.operatorName = operatorName;
-        classes_ |= ClassBit(field.kind);
+        classes_ |= ClassBit(kind);
         continue;
       }
     }
@@ -343,7 +345,7 @@ void Record::Scan(bool final) {
       ++unkept_;
       continue;
     }
-    if (listed_) {
+    if (listing_ != Listing::kNone) {
       Field& field = fields_.emplace_back();
       field.at = lt;
       field.end = lt + 1;
@@ -355,7 +357,7 @@ void Record::Scan(bool final) {
     }
     if (kind == FieldClass::kEndTag && end_ == kNone) {
       end_ = lt;
-      if (listed_) endIndex_ = fields_.size() - 1;
+      if (listing_ != Listing::kNone) endIndex_ = fields_.size() - 1;
       // Gathering stops here: what follows may be the next record's.
       if (!final) break;
     }
@@ -363,8 +365,8 @@ void Record::Scan(bool final) {
   scanned_ = at;
   owed_ = owed;
   insideLts_ = insideLts;
-  if (listed_ && !final && end_ == kNone && size > kLargestListed) {
-    listed_ = false;
+  if (listing_ == Listing::kAll && !final && end_ == kNone && size > kLargestListed) {
+    listing_ = Listing::kNone;
     std::vector<Field>().swap(fields_);
     endIndex_ = kNone;
   }
@@ -390,22 +392,28 @@ bool Record::Sound() const {
   // When no value holds a "<", none holds a tag or the first "<eor>".
   if (insideLts_ == 0) return true;
   const auto eor = static_cast<std::size_t>(SearchNoCase("<eor>", text_));  // 1-based, 0: none
-  for (const Field& field : fields_) {
-    if (field.Stray()) continue;
-    const std::size_t start = field.at + field.tagLength;
-    const std::size_t end = std::min(field.end, text_.size());
-    if (eor != 0 && start < eor - 1 + 5 && eor - 1 < end) return false;
-    for (std::size_t i = text_.find('<', start); i < end; i = text_.find('<', i + 1)) {
+  bool sound = true;
+  std::uint64_t owed = 0;
+  std::size_t insideLts = 0;
+  (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
+    if (tag == nullptr) return true;
+    const std::size_t start = at + tag->length;
+    const std::size_t end =
+        start + static_cast<std::size_t>(std::min<std::uint64_t>(tag->valueLength,
+                                                                  text_.size() - start));
+    if (eor != 0 && start < eor - 1 + 5 && eor - 1 < end) sound = false;
+    for (std::size_t i = text_.find('<', start); sound && i < end; i = text_.find('<', i + 1)) {
       FieldTag inside;
-      if (ParseFieldTag(text_, i, inside) == TagParse::kTag) return false;
+      if (ParseFieldTag(text_, i, inside) == TagParse::kTag) sound = false;
     }
-  }
-  return true;
+    return sound;
+  });
+  return sound;
 }
 
 const Field* Record::Find(FieldClass kind) const {
-  if (listed_ && (classes_ & ClassBit(kind)) == 0) return nullptr;
-  if (!listed_) {
+  if (listing_ != Listing::kNone && (classes_ & ClassBit(kind)) == 0) return nullptr;
+  if (listing_ == Listing::kNone) {
     // Read afresh; a record without a list is not changed.
     const Field* found = nullptr;
     std::uint64_t owed = 0;
@@ -434,7 +442,7 @@ const Field* Record::Find(FieldClass kind) const {
 }
 
 bool Record::HasOperatorName() const {
-  if (!listed_) {
+  if (listing_ == Listing::kNone) {
     bool found = false;
     std::uint64_t owed = 0;
     std::size_t insideLts = 0;
@@ -645,6 +653,9 @@ bool Record::CutJoinsTag(std::size_t index) const {
       (index == 0 || !fields_[index - 1].removed || fields_[index - 1].end < at)) {
     return false;
   }
+  // A list of the looked-up fields alone does not tell what stands in front: the cut is made
+  // on the text, which is then read afresh.
+  if (listing_ != Listing::kAll) return true;
   // The text in front of the field back to the last "<" there, through fields cut out before.
   std::string before;
   std::size_t to = fields_[index].at;

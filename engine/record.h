@@ -177,8 +177,8 @@ class Record {
                           std::size_t& insideLts, Found&& found);
   void Scan(bool final);
   void Rescan();
-  // Lists the fields of a record that kept none: counted first, so that the list takes no more
-  // than it needs.
+  // Lists what a lookup can find of a record that kept no list: counted first, so that the list
+  // takes no more than it needs.
   void Relist();
   // Text() into out and, for each field of the list, where its "<" stands in it (npos for a
   // removed one).
@@ -205,10 +205,16 @@ class Record {
 
   std::string text_;
   // A record this large that has not ended keeps no list while it is gathered: a log without
-  // "<eor>" is one record, and its list would outgrow its text.
+  // "<eor>" is one record, and a list of all its fields could outgrow its text. When it ends,
+  // it lists the fields a lookup can find, and is laid out by reading its text afresh.
   static constexpr std::size_t kLargestListed = std::size_t{1} << 20;
-  bool listed_ = true;
-  std::size_t unlisted_ = 0;  // fields and strays read while no list is kept
+  enum class Listing : std::uint8_t {
+    kAll,      // every field and each stray "<" a lookup can find
+    kLookups,  // only what a lookup can find
+    kNone,
+  };
+  Listing listing_ = Listing::kAll;
+  std::size_t unlisted_ = 0;  // what a lookup can find, read while no list is kept
   std::size_t unkept_ = 0;    // stray "<" read that the list does not hold
   // The classes the list has held a field of, one bit each: most lookups find none.
   std::uint32_t classes_ = 0;
@@ -285,7 +291,7 @@ void Record::ForEachLt(Visit&& visit) const {
     settled.ForEachLt(visit);
     return;
   }
-  if (!listed_) {
+  if (listing_ != Listing::kAll) {
     std::uint64_t owed = 0;
     std::size_t insideLts = 0;
     (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
