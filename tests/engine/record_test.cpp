@@ -546,7 +546,7 @@ TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
 TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   const std::string filler(9u << 20, 'x');
   const std::string text = "<app_x_memo:" + std::to_string(filler.size() + 11) + ">" + filler +
-                           "<comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom <eor>";
+                           "<comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom <x:9<mode:3>PSK> <band:3>20M <eor>";
   Record record;
   record.StartLine("", 1);
   for (std::size_t at = 0; at < text.size(); at += 1u << 20) {
@@ -563,7 +563,16 @@ TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   EXPECT_EQ(Found(record, FieldClass::kNotes), PlainFind(record.Text(), "<notes:"));
   EXPECT_EQ(Found(record, FieldClass::kEndTag), PlainFind(record.Text(), "<eor>"));
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
-  EXPECT_TRUE(record.Text().ends_with("<  <notes:3>Tom <freq:6>14.025 <eor>"));
+  EXPECT_TRUE(record.Text().ends_with(
+      "<  <notes:3>Tom <x:9<mode:3>PSK> <band:3>20M <freq:6>14.025 <eor>"));
+  // A cut with no space in front may make a tag of what stands there: here "<x:9>" then
+  // holds the band. The text is cut and read afresh.
+  ASSERT_NE(record.Find(FieldClass::kBand), nullptr);
+  record.RemoveField(*record.Find(FieldClass::kMode), {1, 3});
+  EXPECT_TRUE(record.Text().ends_with("<  <notes:3>Tom <x:9> <band:3>20M <freq:6>14.025 <eor>"));
+  EXPECT_EQ(record.Find(FieldClass::kBand), nullptr);
+  EXPECT_EQ(Found(record, FieldClass::kFreq), PlainFind(record.Text(), "<freq:"));
+  EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
 }
 
 // The last record of a log that never ends one is written as it came: it keeps no list, and
