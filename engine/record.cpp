@@ -398,9 +398,8 @@ bool Record::Sound() const {
   (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
     if (tag == nullptr) return true;
     const std::size_t start = at + tag->length;
-    const std::size_t end =
-        start + static_cast<std::size_t>(std::min<std::uint64_t>(tag->valueLength,
-                                                                  text_.size() - start));
+    const std::size_t end = start + static_cast<std::size_t>(std::min<std::uint64_t>(
+                                        tag->valueLength, text_.size() - start));
     if (eor != 0 && start < eor - 1 + 5 && eor - 1 < end) sound = false;
     for (std::size_t i = text_.find('<', start); sound && i < end; i = text_.find('<', i + 1)) {
       FieldTag inside;

@@ -221,10 +221,10 @@ class Record {
   static constexpr std::uint32_t ClassBit(FieldClass kind) {
     return std::uint32_t{1} << static_cast<unsigned>(kind);
   }
-  mutable Field found_;       // Find's answer when there is no list
-  std::vector<Field> fields_;  // in the order of the text, the appended ones before "<eor>"
+  mutable Field found_;           // Find's answer when there is no list
+  std::vector<Field> fields_;     // in the order of the text, the appended ones before "<eor>"
   std::size_t endIndex_ = kNone;  // the first "<eor>" field's index
-  std::string arena_;         // the appended text, as it stands in front of "<eor>"
+  std::string arena_;             // the appended text, as it stands in front of "<eor>"
   bool changed_ = false;
   std::size_t end_ = kNone;    // the first "<eor>" outside values
   std::size_t insideLts_ = 0;  // "<" inside the values read, for the soundness check
@@ -246,7 +246,7 @@ class Record {
     std::size_t place;  // in the record as it came
   };
   std::vector<Origin> origins_;
-  mutable std::string scratch_;                 // a stray's reading after a change
+  mutable std::string scratch_;  // a stray's reading after a change
 };
 
 template <class Found>

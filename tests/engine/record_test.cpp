@@ -545,8 +545,9 @@ TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
 // A large record answers as a small one does.
 TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   const std::string filler(9u << 20, 'x');
-  const std::string text = "<app_x_memo:" + std::to_string(filler.size() + 11) + ">" + filler +
-                           "<comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom <x:9<mode:3>PSK> <band:3>20M <eor>";
+  const std::string text =
+      "<app_x_memo:" + std::to_string(filler.size() + 11) + ">" + filler +
+      "<comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom <x:9<mode:3>PSK> <band:3>20M <eor>";
   Record record;
   record.StartLine("", 1);
   for (std::size_t at = 0; at < text.size(); at += 1u << 20) {
@@ -563,8 +564,8 @@ TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   EXPECT_EQ(Found(record, FieldClass::kNotes), PlainFind(record.Text(), "<notes:"));
   EXPECT_EQ(Found(record, FieldClass::kEndTag), PlainFind(record.Text(), "<eor>"));
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
-  EXPECT_TRUE(record.Text().ends_with(
-      "<  <notes:3>Tom <x:9<mode:3>PSK> <band:3>20M <freq:6>14.025 <eor>"));
+  EXPECT_TRUE(
+      record.Text().ends_with("<  <notes:3>Tom <x:9<mode:3>PSK> <band:3>20M <freq:6>14.025 <eor>"));
   // A cut with no space in front may make a tag of what stands there: here "<x:9>" then
   // holds the band. The text is cut and read afresh.
   ASSERT_NE(record.Find(FieldClass::kBand), nullptr);
