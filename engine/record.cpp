@@ -513,64 +513,34 @@ void Record::Settle() {
   changed_ = false;
 }
 
-void Record::Edited(std::string& out, std::vector<std::size_t>* positions) const {
-  out.clear();
-  if (!changed_) {
-    out = text_;
-    if (positions != nullptr) {
-      for (const Field& field : fields_) positions->push_back(field.at);
-    }
-    return;
-  }
-  const std::size_t endIndex = EndIndex();
-  const std::size_t eorAt = endIndex < fields_.size() ? fields_[endIndex].at : text_.size();
-  out.reserve(text_.size() + arena_.size());
-  std::size_t from = 0;  // in text_
-  std::size_t arenaStart = kNone;
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    const Field& field = fields_[i];
-    if (arenaStart == kNone && (field.appended || i == endIndex)) {
-      out.append(text_, from, eorAt - from);
-      from = eorAt;
-      arenaStart = out.size();
-      out.append(arena_);
-    }
-    if (field.appended) {
-      if (positions != nullptr) positions->push_back(arenaStart + field.at);
-      continue;
-    }
-    out.append(text_, from, field.at - from);
-    from = field.at;
-    if (field.removed) {
-      from = std::min(field.end, text_.size());
-      if (positions != nullptr) positions->push_back(kNone);
-      continue;
-    }
-    if (positions != nullptr) positions->push_back(out.size());
-  }
-  out.append(text_, from, std::string::npos);
+Record Record::Settled() const {
+  Record settled = *this;
+  settled.Settle();
+  return settled;
+}
+
+std::size_t Record::SettledIndex(std::size_t index) const {
+  // Settling drops the removed fields in front of it.
+  return index - static_cast<std::size_t>(std::count_if(
+                     fields_.begin(), fields_.begin() + static_cast<std::ptrdiff_t>(index),
+                     [](const Field& field) { return field.removed; }));
 }
 
 std::size_t Record::PositionOf(const Field& field) const {
   if (!changed_) return field.at;
-  std::vector<std::size_t> positions;
-  std::string text;
-  Edited(text, &positions);
-  return positions[static_cast<std::size_t>(&field - fields_.data())];
+  return Settled().fields_[SettledIndex(static_cast<std::size_t>(&field - fields_.data()))].at;
 }
 
 std::string Record::Text() const {
-  std::string text;
-  Edited(text, nullptr);
-  return text;
+  return changed_ ? Settled().text_ : text_;
 }
 
 std::string_view Record::After(const Field& field) const {
   if (!field.Stray() || !changed_) return TextOf(field).substr(field.at);
-  std::vector<std::size_t> positions;
-  Edited(scratch_, &positions);
+  const Record settled = Settled();
+  scratch_ = settled.text_;
   return std::string_view(scratch_).substr(
-      positions[static_cast<std::size_t>(&field - fields_.data())]);
+      settled.fields_[SettledIndex(static_cast<std::size_t>(&field - fields_.data()))].at);
 }
 
 std::optional<FieldLength> Record::ReadFieldLength(const Field& field, LengthForm form) const {
@@ -635,12 +605,10 @@ void Record::RemoveField(const Field& field, FieldLength length) {
     return;
   }
   // A stray "<" read as a field: the cut may change how the rest reads.
-  std::vector<std::size_t> positions;
-  std::string edited;
-  Edited(edited, &positions);
-  const std::size_t at = positions[index];
-  const std::size_t cut = std::min(count, edited.size() - at);
-  Rewrite(std::move(edited), at, cut, {});
+  Record settled = Settled();
+  const std::size_t at = settled.fields_[SettledIndex(index)].at;
+  const std::size_t cut = std::min(count, settled.text_.size() - at);
+  Rewrite(std::move(settled.text_), at, cut, {});
 }
 
 bool Record::CutJoinsTag(std::size_t index) const {
@@ -759,10 +727,7 @@ void Record::AppendFields(std::string_view text) {
 }
 
 void Record::Flatten() {
-  if (!changed_) return;
-  std::string edited;
-  Edited(edited, nullptr);
-  Rewrite(std::move(edited), 0, 0, {});
+  if (changed_) Rewrite(Settled().text_, 0, 0, {});
 }
 
 void Record::Rewrite(std::string text, std::size_t at, std::size_t cut, std::string_view insert) {

@@ -180,9 +180,10 @@ class Record {
   // Lists what a lookup can find of a record that kept no list: counted first, so that the list
   // takes no more than it needs.
   void Relist();
-  // Text() into out and, for each field of the list, where its "<" stands in it (npos for a
-  // removed one).
-  void Edited(std::string& out, std::vector<std::size_t>* positions) const;
+  // A copy with the changes settled: its gathered text is Text().
+  [[nodiscard]] Record Settled() const;
+  // Where the field at index stands in the list once the changes are settled.
+  [[nodiscard]] std::size_t SettledIndex(std::size_t index) const;
   // Text() from the field's "<" on: the gathered text, or for a stray "<" after a change, the
   // text laid out (in scratch_).
   [[nodiscard]] std::string_view After(const Field& field) const;
@@ -285,10 +286,7 @@ std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& o
 template <class Visit>
 void Record::ForEachLt(Visit&& visit) const {
   if (changed_) {
-    // The changes put in a copy: its gathered text is Text().
-    Record settled = *this;
-    settled.Settle();
-    settled.ForEachLt(visit);
+    Settled().ForEachLt(visit);
     return;
   }
   if (listing_ != Listing::kAll) {
