@@ -443,9 +443,7 @@ const Field* Record::Find(FieldClass kind) const {
 bool Record::HasOperatorName() const {
   if (listing_ == Listing::kNone) {
     bool found = false;
-    std::uint64_t owed = 0;
-    std::size_t insideLts = 0;
-    (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag*) {
+    ForEachLt([&](std::size_t at, std::size_t) {
       (void)ClassAt(text_, at, found);
       return !found;
     });
