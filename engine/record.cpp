@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "engine/text.h"
 
@@ -29,11 +30,15 @@ constexpr std::uint64_t NameKey(std::string_view name) {
 std::uint64_t NameKeyAt(std::string_view text, std::size_t at, std::size_t run) {
   if (run == 0) return 0;
   const std::size_t count = run < 8 ? run : 8;
-  if (std::endian::native != std::endian::little || at + 8 > text.size()) {
+  if constexpr (std::endian::native != std::endian::little) {
     return NameKey(text.substr(at, count));
   }
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, text.data() + at, 8);  // first byte lowest
+  std::uint64_t bytes = 0;  // first byte lowest
+  if (at + 8 <= text.size()) {
+    std::memcpy(&bytes, text.data() + at, 8);
+  } else {
+    std::memcpy(&bytes, text.data() + at, text.size() - at);
+  }
   const std::uint64_t mask = count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
   return (bytes | 0x2020202020202020U) & mask;
 }
@@ -70,11 +75,12 @@ constexpr std::size_t kLongestName = 8;
 constexpr std::uint64_t kOperatorKey = NameKey("operator");
 constexpr std::uint64_t kEorKey = NameKey("eor");
 
+constexpr std::uint64_t kOnes = 0x0101010101010101U;
+constexpr std::uint64_t kHighs = 0x8080808080808080U;
+
 // The "<" in bytes: values seldom hold one, so eight bytes at a time are first asked whether
 // any of them is one.
 std::size_t CountLt(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101U;
-  constexpr std::uint64_t kHighs = 0x8080808080808080U;
   std::size_t count = 0;
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
@@ -86,6 +92,27 @@ std::size_t CountLt(std::string_view bytes) {
   }
   for (; i < bytes.size(); ++i) count += bytes[i] == '<' ? 1U : 0U;
   return count;
+}
+
+// The first "<" from at on, or size. It most often stands a value and a space on: eight bytes
+// at a time are asked first, before a library search takes the longer stretches.
+std::size_t NextLt(const char* data, std::size_t at, std::size_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (const std::size_t near = at + 32; at + 8 <= size && at < near; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + at, 8);
+      const std::uint64_t x = word ^ (kOnes * '<');  // a zero byte where a "<" stands
+      // Exact for the lowest zero byte, which is the one asked for.
+      const std::uint64_t zeros = (x - kOnes) & ~x & kHighs;
+      if (zeros != 0) return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    }
+  }
+  if (size - at < 8) {
+    while (at < size && data[at] != '<') ++at;
+    return at;
+  }
+  const void* found = std::memchr(data + at, '<', size - at);
+  return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
 
 // The class of a name of run bytes followed by ":", its NameKey being key.
@@ -137,7 +164,8 @@ namespace {
 
 // Reads on from the ":" at i that ends the name of a "<" at at: the length digits, a type
 // indicator, the ">".
-TagParse ReadTagRest(std::string_view text, std::size_t at, std::size_t i, FieldTag& tag) {
+[[gnu::always_inline]] inline TagParse ReadTagRest(std::string_view text, std::size_t at,
+                                                   std::size_t i, FieldTag& tag) {
   const std::size_t size = text.size();
   const char* data = text.data();
   const std::size_t nameEnd = i;
@@ -238,7 +266,9 @@ void Record::StartLine(std::string_view lineEnd, std::int64_t line) {
   } else {
     joins_.push_back({at, 1});
   }
-  Scan(false);
+  // A space outside values is read with what follows it; bytes owed to a value are read now,
+  // so that the next line break is told by how much the value still owes.
+  if (owed_ > 0) Scan(false);
 }
 
 void Record::Append(std::string_view bytes) {
@@ -278,24 +308,26 @@ void Record::Scan(bool final) {
   std::uint64_t owed = owed_;
   std::size_t insideLts = insideLts_;
   while (at < size) {
-    if (owed > 0) {
-      const auto skip = static_cast<std::size_t>(owed < size - at ? owed : size - at);
-      insideLts += CountLt({data + at, skip});
-      at += skip;
-      owed -= skip;
-      continue;
+    std::size_t lt = size;
+    if (owed > size - at) {
+      insideLts += CountLt({data + at, size - at});
+      owed -= size - at;
+      at = size;
+      break;
     }
-    // The next "<" most often stands a byte or two on.
-    std::size_t lt = at;
-    const std::size_t near = std::min(size, at + 4);
-    while (lt < near && data[lt] != '<') ++lt;
-    if (lt == near) {
-      const void* found = lt < size ? std::memchr(data + lt, '<', size - lt) : nullptr;
-      if (found == nullptr) {
-        at = size;
-        break;
-      }
-      lt = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    if (owed > 0) {
+      // One search finds the "<" in the value and the one after it.
+      const std::size_t valueEnd = at + static_cast<std::size_t>(owed);
+      lt = NextLt(data, at, size);
+      for (; lt < valueEnd; lt = NextLt(data, lt + 1, size)) ++insideLts;
+      at = valueEnd;
+      owed = 0;
+    } else {
+      lt = NextLt(data, at, size);
+    }
+    if (lt == size) {
+      at = size;
+      break;
     }
     std::size_t i = lt + 1;
     while (i < size && IsNameChar(data[i])) ++i;
@@ -410,34 +442,27 @@ bool Record::Sound() const {
   return sound;
 }
 
-const Field* Record::Find(FieldClass kind) const {
-  if (listing_ != Listing::kNone && (classes_ & ClassBit(kind)) == 0) return nullptr;
-  if (listing_ == Listing::kNone) {
-    // Read afresh; a record without a list is not changed.
-    const Field* found = nullptr;
-    std::uint64_t owed = 0;
-    std::size_t insideLts = 0;
-    (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
-      bool operatorName = false;
-      if (ClassAt(text_, at, operatorName) != kind) return true;
-      found_ = Field();
-      found_.at = at;
-      found_.end = at + 1;
-      found_.kind = kind;
-      found_.operatorName = operatorName;
-      if (tag != nullptr) {
-        found_.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
-        found_.tagLength = static_cast<std::uint32_t>(tag->length);
-      }
-      found = &found_;
-      return false;
-    });
-    return found;
-  }
-  for (const Field& field : fields_) {
-    if (field.kind == kind && !field.removed) return &field;
-  }
-  return nullptr;
+const Field* Record::FindUnlisted(FieldClass kind) const {
+  // Read afresh; a record without a list is not changed.
+  const Field* found = nullptr;
+  std::uint64_t owed = 0;
+  std::size_t insideLts = 0;
+  (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
+    bool operatorName = false;
+    if (ClassAt(text_, at, operatorName) != kind) return true;
+    found_ = Field();
+    found_.at = at;
+    found_.end = at + 1;
+    found_.kind = kind;
+    found_.operatorName = operatorName;
+    if (tag != nullptr) {
+      found_.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
+      found_.tagLength = static_cast<std::uint32_t>(tag->length);
+    }
+    found = &found_;
+    return false;
+  });
+  return found;
 }
 
 bool Record::HasOperatorName() const {
@@ -541,8 +566,7 @@ std::string_view Record::After(const Field& field) const {
       settled.fields_[SettledIndex(static_cast<std::size_t>(&field - fields_.data()))].at);
 }
 
-std::optional<FieldLength> Record::ReadFieldLength(const Field& field, LengthForm form) const {
-  const std::string_view rest = After(field).substr(ClassName(field.kind).size() + 2);
+std::optional<FieldLength> ReadFieldLength(std::string_view rest, LengthForm form) {
   const auto accept = [](std::int64_t digits, std::optional<std::int32_t> length) {
     return length && *length >= 0 ? std::optional<FieldLength>({digits, *length}) : std::nullopt;
   };
@@ -565,6 +589,19 @@ std::optional<FieldLength> Record::ReadFieldLength(const Field& field, LengthFor
   }
   const std::int64_t digits = rest.substr(0, 2).find('>') != std::string_view::npos ? 1 : 2;
   return accept(digits, TryConvertNumber(rest.substr(0, static_cast<std::size_t>(digits))));
+}
+
+std::optional<FieldLength> Record::ReadFieldLength(const Field& field, LengthForm form) const {
+  const std::size_t nameEnd = ClassName(field.kind).size() + 2;
+  // A tag without a type indicator ends in its digits: the list knows them and the length.
+  if (!field.Stray() && IsDigit(TextOf(field)[field.at + field.tagLength - 2])) {
+    const auto digits = static_cast<std::int64_t>(field.tagLength - nameEnd - 1);
+    const std::uint64_t length = field.end - field.at - field.tagLength;
+    if (form == LengthForm::kOneDigit && digits != 1) return std::nullopt;
+    if (length > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return FieldLength{digits, static_cast<std::int64_t>(length)};
+  }
+  return qsomend::ReadFieldLength(After(field).substr(nameEnd), form);
 }
 
 std::string_view Record::LengthText(const Field& field) const {
@@ -687,7 +724,7 @@ void Record::AppendField(std::string_view name, std::string_view value) {
   *to++ = '>';
   to = std::copy(value.begin(), value.end(), to);
   *to = ' ';
-  const std::uint64_t key = NameKey(name);
+  const std::uint64_t key = NameKeyAt(name, 0, name.size());
   field.kind = NameClass(name.size(), key);
   field.operatorName = name.size() >= kLongestName && key == kOperatorKey;
   classes_ |= ClassBit(field.kind);

@@ -49,6 +49,9 @@ struct FieldLength {
   std::int64_t digits = 0;  // D
   std::int64_t length = 0;  // N
 };
+// The length as a step reads it from rest, what follows a tag's name and ":"; empty when it
+// cannot be used (see Record::ReadFieldLength).
+[[nodiscard]] std::optional<FieldLength> ReadFieldLength(std::string_view rest, LengthForm form);
 
 // "<" + name + ":" + length + ">" + value + " ".
 [[nodiscard]] std::string FieldText(std::string_view name, std::string_view value);
@@ -102,8 +105,9 @@ class Record {
 
   // Gathering, line by line: the first line of a record is preceded by one space, each later
   // one by the line break before it, which stands as one space outside values and as its own
-  // bytes inside a value. What has arrived is read as far as it goes, and no further than the
-  // first "<eor>" outside values; a tag cut short by the end waits for the rest.
+  // bytes inside a value. What has arrived is read as far as it goes (the space that starts a
+  // line with what follows it), and no further than the first "<eor>" outside values; a tag
+  // cut short by the end waits for the rest.
   void StartLine(std::string_view lineEnd, std::int64_t line);
   void Append(std::string_view bytes);
   // Where the reading found the first "<eor>" outside values (0-based); npos until then.
@@ -124,7 +128,14 @@ class Record {
 
   // The first field of the class still in the record; null when there is none. Of a record
   // finished unconverted, valid until the next lookup.
-  [[nodiscard]] const Field* Find(FieldClass kind) const;
+  [[nodiscard]] const Field* Find(FieldClass kind) const {
+    if (listing_ == Listing::kNone) return FindUnlisted(kind);
+    if ((classes_ & ClassBit(kind)) == 0) return nullptr;
+    for (const Field& field : fields_) {
+      if (field.kind == kind && !field.removed) return &field;
+    }
+    return nullptr;
+  }
   // Whether a field or stray "<" still in the record reads "<operator", any case.
   [[nodiscard]] bool HasOperatorName() const;
   // The value of the first field of the class, as its tag declares it; empty when none.
@@ -176,6 +187,8 @@ class Record {
   static std::size_t Read(std::string_view text, std::size_t at, std::uint64_t& owed, bool final,
                           std::size_t& insideLts, Found&& found);
   void Scan(bool final);
+  // Find for a record that keeps no list.
+  [[nodiscard]] const Field* FindUnlisted(FieldClass kind) const;
   void Rescan();
   // Lists what a lookup can find of a record that kept no list: counted first, so that the list
   // takes no more than it needs.

@@ -446,13 +446,14 @@ TEST(Record, GatheringReadsLinesAsTheyCome) {
   record.Append("Rivert");
   record.Append("o <ba");
   record.Append("nd:");
-  record.Append("3>20M <comment:3>a<b");
+  record.Append("3>20M <comment:4>a<");
   EXPECT_TRUE(record.LtInValues());
+  // The comment's value ends with the line break; the empty line after it is outside.
   record.StartLine("\r\n", 9);
   record.StartLine("\n", 10);
   record.Append("<mode:3>SSB <eor> tail");
   const std::string text =
-      " <call:5>QX2AA <notes:12>Tom\r\nRiverto <band:3>20M <comment:3>a<b  <mode:3>SSB <eor> "
+      " <call:5>QX2AA <notes:12>Tom\r\nRiverto <band:3>20M <comment:4>a<\r\n <mode:3>SSB <eor> "
       "tail";
   EXPECT_EQ(record.Text(), text);
   EXPECT_EQ(record.EndAt(), text.find("<eor>"));
@@ -635,6 +636,12 @@ TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
       " <band:>20M",
       " <Comment:12>hello world!",
       " <comment: 5>hello",
+      " <comment:05>hello",
+      " <notes:003>Tom",
+      " <comment:2:S>hi",
+      " <band:03>20M",
+      " <comment:2147483648>",
+      " <notes:100000>x",
       " <notes:x3>Tom",
       " <call:5",
       "34>",
@@ -699,7 +706,13 @@ TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
           const LengthForm form =
               random() % 2 == 0 ? LengthForm::kOneDigit : LengthForm::kOneOrTwoDigits;
           const auto length = record.ReadFieldLength(*field, form);
+          // The list's answer for a plain tag is the reading of its text.
+          const auto read = ReadFieldLength(
+              std::string_view(plain).substr(static_cast<std::size_t>(p - 1 + tagSize)), form);
+          ASSERT_EQ(length.has_value(), read.has_value());
           if (!length) break;
+          ASSERT_EQ(length->digits, read->digits);
+          ASSERT_EQ(length->length, read->length);
           ASSERT_EQ(record.FieldValue(*field, *length),
                     Copy(plain, p + tagSize + length->digits + 1, length->length));
           record.RemoveField(*field, *length);
@@ -736,6 +749,13 @@ TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
       ASSERT_EQ(record.Text(), plain);
       ExpectAnswersAsFresh(record);
       if (::testing::Test::HasFatalFailure()) return;
+    }
+    // Settled, as the writer settles it: the same text, and its fields found where they stand.
+    record.Settle();
+    ASSERT_EQ(record.Gathered(), plain);
+    ASSERT_EQ(KeptLts(record), PlainLts(plain));
+    for (const LookedUp& looked : kLookedUp) {
+      ASSERT_EQ(Found(record, looked.kind), PlainFind(plain, looked.tag)) << looked.tag;
     }
   }
 }
