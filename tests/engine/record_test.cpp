@@ -610,6 +610,31 @@ TEST(Record, ALargeRecordWithoutAnEndReadsItsTextAfresh) {
 // Random record texts, gathered in random pieces and changed through the operations as the
 // steps change them and in ways they never do: after every change the text is what the plain
 // text primitives give, and the record answers every lookup as a fresh record of that text.
+// Names are read eight bytes at a time where the text has eight: bytes on either side of each
+// range of name characters, names of the looked-up classes in any case, and tags cut anywhere
+// read as the plain reading reads them.
+TEST(Record, NamesOfAnyBytesReadAsThePlainReading) {
+  std::mt19937 random(77);
+  const std::string_view bytes = "/09:@AZ[_`az{\x7f\x80\xb0\xc1\xdf\xff <>";
+  const std::string_view names[] = {"comment", "QSO_DATE", "Operator", "operators", "eor",
+                                    "band",    "tIME_on",  "qsl_via",  "a_9",       "notes"};
+  const std::string_view ends[] = {":1>x", ":2:S>ab", ">", "", " ", ":", ":12"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (auto count = 1 + random() % 5; count > 0; --count) {
+      text += " <";
+      if (random() % 2 == 0) {
+        text += names[random() % std::size(names)];
+      }
+      for (auto extra = random() % 11; extra > 0; --extra) text += bytes[random() % bytes.size()];
+      text += ends[random() % std::size(ends)];
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + text);
+    ExpectAnswersAsFresh(Record(text));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
   std::mt19937 random(4242);
   const auto pick = [&random](const auto& items) -> const auto& {
