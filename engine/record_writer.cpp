@@ -80,7 +80,7 @@ class Layout {
     skip_ = !text.empty() && text[0] == ' ';
   }
 
-  void Visit(std::size_t at, std::size_t end) {
+  [[gnu::always_inline]] void Visit(std::size_t at, std::size_t end) {
     std::size_t from = 0;
     if (const std::size_t count = collapse_.Drop(text_, at, end, from); count > 0) {
       Drop(from, count);
