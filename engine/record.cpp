@@ -94,22 +94,6 @@ std::size_t CountLt(std::string_view bytes) {
   return count;
 }
 
-// The name characters (ASCII letters, digits, "_") among the eight bytes of word: the high bit
-// of each such byte set.
-constexpr std::uint64_t NameBytes(std::uint64_t word) {
-  constexpr std::uint64_t kLow7 = kOnes * 0x7f;
-  // Bytes below 0x80 strictly between low and high: no sum or difference carries across bytes.
-  const auto between = [](std::uint64_t w, std::uint64_t low, std::uint64_t high) {
-    const std::uint64_t seven = w & kLow7;
-    return (kOnes * (127 + high) - seven) & ~w & (seven + kOnes * (127 - low));
-  };
-  const std::uint64_t underscores = word ^ (kOnes * '_');
-  const std::uint64_t isUnderscore = ~(((underscores & kLow7) + kLow7) | underscores);
-  return (between(word, '0' - 1, '9' + 1) | between(word | (kOnes * 0x20), 'a' - 1, 'z' + 1) |
-          isUnderscore) &
-         kHighs;
-}
-
 // The first "<" from at on, or size. It most often stands a value and a space on: eight bytes
 // at a time are asked first, before a library search takes the longer stretches.
 [[gnu::always_inline]] inline std::size_t NextLt(const char* data, std::size_t at,
@@ -347,29 +331,13 @@ void Record::Scan(bool final) {
       break;
     }
     std::size_t i = lt + 1;
-    std::uint64_t key = 0;
-    if (std::endian::native == std::endian::little && i + 8 <= size) {
-      // Most names are told from one eight-byte word, which gives their key too.
-      std::uint64_t word = 0;
-      std::memcpy(&word, data + i, 8);
-      const std::uint64_t others = ~NameBytes(word) & kHighs;
-      const std::size_t head =
-          others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8;
-      key = (word | (kOnes * 0x20)) &
-            (head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1);
-      i += head;
-      if (head == 8) {
-        while (i < size && IsNameChar(data[i])) ++i;
-      }
-    } else {
-      while (i < size && IsNameChar(data[i])) ++i;
-      key = NameKeyAt(text_, lt + 1, i - lt - 1);
-    }
+    while (i < size && IsNameChar(data[i])) ++i;
     if (i == size && !final) {
       at = lt;  // the tag waits for the rest
       break;
     }
     const std::size_t run = i - lt - 1;
+    const std::uint64_t key = NameKeyAt(text_, lt + 1, run);
     const bool operatorName = run >= kLongestName && key == kOperatorKey;
     if (run > 0 && i < size && data[i] == ':') {
       FieldTag tag;

@@ -610,9 +610,9 @@ TEST(Record, ALargeRecordWithoutAnEndReadsItsTextAfresh) {
 // Random record texts, gathered in random pieces and changed through the operations as the
 // steps change them and in ways they never do: after every change the text is what the plain
 // text primitives give, and the record answers every lookup as a fresh record of that text.
-// Names are read eight bytes at a time where the text has eight: bytes on either side of each
-// range of name characters, names of the looked-up classes in any case, and tags cut anywhere
-// read as the plain reading reads them.
+// A name's key is read eight bytes at a time where the text has eight: bytes on either side of
+// each range of name characters, names of the looked-up classes in any case, and tags cut
+// anywhere read as the plain reading reads them.
 TEST(Record, NamesOfAnyBytesReadAsThePlainReading) {
   std::mt19937 random(77);
   const std::string_view bytes = "/09:@AZ[_`az{\x7f\x80\xb0\xc1\xdf\xff <>";
