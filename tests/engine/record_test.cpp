@@ -543,17 +543,22 @@ TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
   EXPECT_EQ(record.Text(), "  <call:5>QX2AA  <mode:x>PSK  <band:x> <comment:5>hello <eor>");
 }
 
+// One line's text gathered as the run gathers a long line: a megabyte at a time.
+Record GatheredByMegabytes(std::string_view text) {
+  Record record;
+  record.StartLine("", 1);
+  for (std::size_t at = 0; at < text.size(); at += 1u << 20)
+    record.Append(text.substr(at, 1u << 20));
+  return record;
+}
+
 // A large record answers as a small one does.
 TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
   const std::string filler(9u << 20, 'x');
   const std::string text =
       "<app_x_memo:" + std::to_string(filler.size() + 11) + ">" + filler +
       "<comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom <x:9<mode:3>PSK> <band:3>20M <eor>";
-  Record record;
-  record.StartLine("", 1);
-  for (std::size_t at = 0; at < text.size(); at += 1u << 20) {
-    record.Append(std::string_view(text).substr(at, 1u << 20));
-  }
+  Record record = GatheredByMegabytes(text);
   record.Finish();
   ASSERT_EQ(record.Text(), " " + text);
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
@@ -583,11 +588,7 @@ TEST(Record, ALargeRecordWithoutAnEndReadsItsTextAfresh) {
   const std::string filler(3u << 20, 'x');
   const std::string text = "<app_x_memo:" + std::to_string(filler.size()) + ">" + filler +
                            " <comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom";
-  Record record;
-  record.StartLine("", 1);
-  for (std::size_t at = 0; at < text.size(); at += 1u << 20) {
-    record.Append(std::string_view(text).substr(at, 1u << 20));
-  }
+  Record record = GatheredByMegabytes(text);
   record.FinishUnconverted();
   ASSERT_EQ(record.Text(), " " + text);
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
