@@ -309,23 +309,18 @@ void Record::Scan(bool final) {
   std::uint64_t owed = owed_;
   std::size_t insideLts = insideLts_;
   while (at < size) {
-    std::size_t lt = size;
     if (owed > size - at) {
       insideLts += CountLt({data + at, size - at});
       owed -= size - at;
       at = size;
       break;
     }
-    if (owed > 0) {
-      // One search finds the "<" in the value and the one after it.
-      const std::size_t valueEnd = at + static_cast<std::size_t>(owed);
-      lt = NextLt(data, at, size);
-      for (; lt < valueEnd; lt = NextLt(data, lt + 1, size)) ++insideLts;
-      at = valueEnd;
-      owed = 0;
-    } else {
-      lt = NextLt(data, at, size);
-    }
+    // One search finds any "<" in the value still owed and the first one after it.
+    const std::size_t valueEnd = at + static_cast<std::size_t>(owed);
+    std::size_t lt = NextLt(data, at, size);
+    for (; lt < valueEnd; lt = NextLt(data, lt + 1, size)) ++insideLts;
+    at = valueEnd;
+    owed = 0;
     if (lt == size) {
       at = size;
       break;
