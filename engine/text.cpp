@@ -36,17 +36,28 @@ std::int64_t Search(std::string_view pattern, std::string_view text, std::int64_
   if (pattern.empty() || text.empty()) return 0;
   if (from < 1) from = 1;
   if (from > Size(text)) return 0;
-  const auto found = text.find(pattern, static_cast<std::size_t>(from - 1));
-  return found == std::string_view::npos ? 0 : static_cast<std::int64_t>(found) + 1;
+  // Byte by byte: the texts searched are a comment's few dozen bytes, shorter than a library
+  // search takes to set out.
+  const std::size_t last = text.size() < pattern.size() ? 0 : text.size() - pattern.size() + 1;
+  for (auto i = static_cast<std::size_t>(from - 1); i < last; ++i) {
+    if (text[i] != pattern[0]) continue;
+    std::size_t k = 1;
+    while (k < pattern.size() && text[i + k] == pattern[k]) ++k;
+    if (k == pattern.size()) return static_cast<std::int64_t>(i) + 1;
+  }
+  return 0;
 }
 
 std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
   if (lowerPattern.empty() || lowerPattern.size() > text.size()) return 0;
-  // The first character decides most places at once, in either case.
+  // The first character decides most places at once, in either case. Folding sets bit 0x20:
+  // where the first character has it, one test lets through both cases of it (and a few other
+  // bytes, which the full comparison turns away).
   const char first = lowerPattern[0];
   const char upper = UpperChar(first);
+  const bool oneTest = (static_cast<unsigned char>(first) & 0x20U) != 0;
   for (std::size_t i = 0; i + lowerPattern.size() <= text.size(); ++i) {
-    if (text[i] != first && text[i] != upper) continue;
+    if (oneTest ? (text[i] | 0x20) != first : text[i] != first && text[i] != upper) continue;
     if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
   }
   return 0;

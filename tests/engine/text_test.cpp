@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
 #include "tests/engine/expect_error.h"
 
 namespace qsomend {
@@ -22,6 +26,35 @@ TEST(Text, SearchIsOneBasedExactAndZeroWhenNothingFound) {
   EXPECT_EQ(Search("b", "abcb", 3), 4);
   EXPECT_EQ(Search("b", "abcb", 0), 2) << "a start below one counts as one";
   EXPECT_EQ(Search("b", "abcb", 5), 0);
+}
+
+// The searches read byte by byte and fold by one bit test; the plain reading is the library's
+// search, on a lower-cased copy for SearchNoCase. Bytes around the folded ones ("@" and "`",
+// "[" and "{", 0xC4 and 0xE4) and patterns that begin with them or with a letter.
+TEST(Text, SearchesAgreeWithTheLibrarySearchOnRandomTexts) {
+  std::mt19937 random(5);
+  const std::string bytes = "aAbB@`[{zZ \xc4\xe4.<";
+  const auto text = [&](std::size_t most) {
+    std::string out;
+    for (auto count = random() % (most + 1); count > 0; --count) {
+      out += bytes[random() % bytes.size()];
+    }
+    return out;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string haystack = text(12);
+    const std::string pattern = text(3);
+    const auto from = static_cast<std::int64_t>(random() % 14) - 1;
+    SCOPED_TRACE("'" + pattern + "' in '" + haystack + "' from " + std::to_string(from));
+    const auto plain = [](std::string_view p, std::string_view t, std::int64_t start) {
+      if (p.empty() || t.empty() || start > static_cast<std::int64_t>(t.size())) return 0L;
+      const auto found = t.find(p, static_cast<std::size_t>(std::max<std::int64_t>(start, 1) - 1));
+      return found == std::string_view::npos ? 0L : static_cast<std::int64_t>(found) + 1;
+    };
+    ASSERT_EQ(Search(pattern, haystack, from), plain(pattern, haystack, from));
+    const std::string lower = LowerCase(pattern);
+    ASSERT_EQ(SearchNoCase(lower, haystack), plain(lower, LowerCase(haystack), 1));
+  }
 }
 
 TEST(Text, CopyClampsLikeTheOldRuntime) {
