@@ -3,6 +3,7 @@
 // ("14,025kHz") or in MHz recognised by the band's range ("14.025", "14025"), becomes a
 // frequency field in MHz. A frequency stands alone: digits right in front of it, or a number
 // going on after it, make it part of some other number, and such text is left in the comment.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -36,9 +37,21 @@ constexpr std::array<BandRow, 11> kBandRows{{
     {"2", 4, {"144 ", "144.", "144,", "145 ", "145.", "145,"}, "1440", "1459", 7, 3},
 }};
 
+// Compared as text: byte by byte, unsigned; a text that begins another is the smaller.
+int CompareText(std::string_view a, std::string_view b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
 const BandRow* FindBandRow(std::string_view band) {
   for (const BandRow& row : kBandRows) {
-    if (row.band == band) return &row;
+    if (CompareText(row.band, band) == 0) return &row;
   }
   return nullptr;
 }
@@ -63,18 +76,6 @@ std::int64_t KhzCount(std::int32_t band) {
     default:
       return 0;
   }
-}
-
-// Compared as text: byte by byte, unsigned; a text that begins another is the smaller.
-int CompareText(std::string_view a, std::string_view b) {
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
 }
 
 bool DigitAt(std::string_view text, std::int64_t position) {
@@ -128,6 +129,22 @@ void TakeKhzForm(Conversion& conversion) {
   Delete(comment, k - n, n + 3);
 }
 
+// A candidate, at most seven characters, put together without a string of its own.
+class Candidate {
+ public:
+  Candidate& Add(std::string_view piece) {
+    for (const char c : piece) {
+      if (size_ < text_.size()) text_[size_++] = c;
+    }
+    return *this;
+  }
+  [[nodiscard]] std::string_view View() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 8> text_{};
+  std::size_t size_ = 0;
+};
+
 void ScanBand(Conversion& conversion, const BandRow& row) {
   const std::string& comment = conversion.CommentText;
   const auto length = static_cast<std::int64_t>(comment.size());
@@ -135,24 +152,24 @@ void ScanBand(Conversion& conversion, const BandRow& row) {
     // Every prefix and every range bound starts with a digit, so a window must too.
     if (!DigitAt(comment, i) || DigitAt(comment, i - 1)) continue;
     const std::string_view w = Copy(comment, i, row.window);
-    std::string candidate;
+    Candidate candidate;
     bool isPrefix = false;
     for (std::string_view prefix : row.prefixes) {
-      if (!prefix.empty() && w == prefix) isPrefix = true;
+      if (!prefix.empty() && CompareText(w, prefix) == 0) isPrefix = true;
     }
     if (isPrefix) {
-      candidate.append(w).append(Copy(comment, i + row.window, 3));
+      candidate.Add(w).Add(Copy(comment, i + row.window, 3));
     } else if (CompareText(w, row.low) >= 0 && CompareText(w, row.high) <= 0) {
-      std::string run(w);
-      run.append(Copy(comment, i + row.window, 2));
-      candidate.append(Copy(run, 1, row.mhzDigits))
-          .append(" ")
-          .append(Copy(run, row.mhzDigits + 1, 3));
+      Candidate run;
+      run.Add(w).Add(Copy(comment, i + row.window, 2));
+      candidate.Add(Copy(run.View(), 1, row.mhzDigits))
+          .Add(" ")
+          .Add(Copy(run.View(), row.mhzDigits + 1, 3));
     } else {
       continue;
     }
-    if (static_cast<std::int64_t>(candidate.size()) == row.fullLength) {
-      conversion.WorkText = std::move(candidate);
+    if (static_cast<std::int64_t>(candidate.View().size()) == row.fullLength) {
+      conversion.WorkText = candidate.View();
       return;
     }
   }
@@ -183,15 +200,17 @@ void CheckFrequencyDigits(Conversion& conversion) {
   if (points != 1) work.clear();
 }
 
-void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits) {
+void RemoveFrequencyFromComment(Conversion& conversion, std::size_t mhzDigits) {
   const std::string& work = conversion.WorkText;
   if (work.empty()) return;
-  const auto length = static_cast<std::int64_t>(work.size());
   DeleteStandalone(conversion.CommentText, work);
+  // The first m characters, a separator and what follows character m + 1: the separator
+  // stands in place of character m + 1, or after a text that has no more than m.
+  std::string form = work;
+  const std::size_t at = std::min(mhzDigits, work.size());
+  if (at == work.size()) form += ' ';
   for (const char separator : {' ', '.', ',', '\xa0'}) {
-    std::string form(Copy(work, 1, mhzDigits));
-    form += separator;
-    form += Copy(work, mhzDigits + 2, length - mhzDigits - 1);
+    form[at] = separator;
     DeleteStandalone(conversion.CommentText, form);
   }
 }
@@ -205,7 +224,7 @@ void ExtractFrequency(Conversion& conversion) {
     ScanBand(conversion, *row);
     NormalizeSeparator(conversion);
     CheckFrequencyDigits(conversion);
-    RemoveFrequencyFromComment(conversion, row->mhzDigits);
+    RemoveFrequencyFromComment(conversion, static_cast<std::size_t>(row->mhzDigits));
   }
   if (conversion.WorkText.empty()) return;
   conversion.RecordText.AppendField("freq", conversion.WorkText);

@@ -33,8 +33,10 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
     if (call.empty()) continue;
     const std::int64_t at = Search(call, comment);
     if (at == 0) continue;
-    const std::string_view next = Copy(comment, at + static_cast<std::int64_t>(call.size()), 1);
-    if (next != " " && next != "," && next != "|") continue;
+    // The call ends at a space, "," or "|"; the comment's end is no such end.
+    const auto after = static_cast<std::size_t>(at - 1) + call.size();
+    if (after >= comment.size()) continue;
+    if (const char next = comment[after]; next != ' ' && next != ',' && next != '|') continue;
     if (settings.UseDefaultOperator && call == settings.DefaultOperator) continue;
     Delete(comment, at, static_cast<std::int64_t>(call.size()));
     AddOperator(conversion, call, Change::kOperatorFromComment);

@@ -23,7 +23,7 @@ void ProcessMode(Conversion& conversion, ModeForm form = ModeForm::kPsk31);
 // Steps of ExtractFrequency, on WorkText and CommentText.
 void NormalizeSeparator(Conversion& conversion);
 void CheckFrequencyDigits(Conversion& conversion);
-void RemoveFrequencyFromComment(Conversion& conversion, std::int64_t mhzDigits);
+void RemoveFrequencyFromComment(Conversion& conversion, std::size_t mhzDigits);
 
 // Reads the length of the field; when it cannot be used, notes the field in the counts as left
 // where it stands and gives nothing.
