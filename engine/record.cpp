@@ -44,30 +44,29 @@ std::uint64_t NameKeyAt(std::string_view text, std::size_t at, std::size_t run) 
 }
 
 struct NamedClass {
-  std::string_view name;
   FieldClass kind;
-  std::uint64_t key;
+  std::uint64_t key;  // NameKey of its name
 };
 
-constexpr NamedClass Named(std::string_view name, FieldClass kind) {
-  return {name, kind, NameKey(name)};
+constexpr NamedClass Named(FieldClass kind) {
+  return {kind, NameKey(ClassName(kind))};
 }
 
 // In order of their length, as NameClass looks them up; of one length, the commonest first.
 constexpr std::array<NamedClass, 13> kNamedClasses{{
-    Named("qth", FieldClass::kQth),
-    Named("call", FieldClass::kCall),
-    Named("band", FieldClass::kBand),
-    Named("mode", FieldClass::kMode),
-    Named("freq", FieldClass::kFreq),
-    Named("name", FieldClass::kName),
-    Named("notes", FieldClass::kNotes),
-    Named("time_on", FieldClass::kTimeOn),
-    Named("comment", FieldClass::kComment),
-    Named("submode", FieldClass::kSubmode),
-    Named("qsl_via", FieldClass::kQslVia),
-    Named("qso_date", FieldClass::kQsoDate),
-    Named("operator", FieldClass::kOperator),
+    Named(FieldClass::kQth),
+    Named(FieldClass::kCall),
+    Named(FieldClass::kBand),
+    Named(FieldClass::kMode),
+    Named(FieldClass::kFreq),
+    Named(FieldClass::kName),
+    Named(FieldClass::kNotes),
+    Named(FieldClass::kTimeOn),
+    Named(FieldClass::kComment),
+    Named(FieldClass::kSubmode),
+    Named(FieldClass::kQslVia),
+    Named(FieldClass::kQsoDate),
+    Named(FieldClass::kOperator),
 }};
 
 constexpr std::size_t kLongestName = 8;
@@ -213,19 +212,6 @@ std::string FieldText(std::string_view name, std::string_view value) {
   return text;
 }
 
-std::string_view ClassName(FieldClass kind) {
-  // By the class's number: the steps ask at every field they read.
-  static constexpr auto kNames = [] {
-    std::array<std::string_view, static_cast<std::size_t>(FieldClass::kEndTag) + 1> names{};
-    for (const NamedClass& named : kNamedClasses) {
-      names[static_cast<std::size_t>(named.kind)] = named.name;
-    }
-    names[static_cast<std::size_t>(FieldClass::kEndTag)] = "eor";
-    return names;
-  }();
-  return kNames[static_cast<std::size_t>(kind)];
-}
-
 Record::Record(std::string text, std::int64_t firstLine)
     : text_(std::move(text)), firstLine_(firstLine) {
   Scan(true);
@@ -241,7 +227,7 @@ void Record::Clear() {
   unkept_ = 0;
   classes_ = 0;
   endIndex_ = kNone;
-  arena_.clear();
+  arena_.Clear();
   changed_ = false;
   end_ = kNone;
   insideLts_ = 0;
@@ -515,11 +501,11 @@ void Record::Settle() {
   if (endIndex == kNone) endIndex = kept;
   // The appended run goes in front of the first "<eor>", and what follows moves on.
   const std::size_t eorAt = endIndex < kept ? fields_[endIndex].at : compacted;
-  const std::size_t added = arena_.size();
+  const std::size_t added = arena_.Size();
   text_.resize(compacted + added);
   data = text_.data();
   std::memmove(data + eorAt + added, data + eorAt, compacted - eorAt);
-  std::memcpy(data + eorAt, arena_.data(), added);
+  if (added > 0) std::memcpy(data + eorAt, arena_.View().data(), added);
   for (std::size_t i = std::min(firstAppended, endIndex); i < kept; ++i) {
     Field& field = fields_[i];
     const std::size_t shift = field.appended ? eorAt : added;
@@ -528,7 +514,7 @@ void Record::Settle() {
     field.appended = false;
   }
   endIndex_ = endIndex;
-  arena_.clear();
+  arena_.Clear();
   changed_ = false;
 }
 
@@ -587,29 +573,13 @@ std::optional<FieldLength> ReadFieldLength(std::string_view rest, LengthForm for
   return accept(digits, TryConvertNumber(rest.substr(0, static_cast<std::size_t>(digits))));
 }
 
-std::optional<FieldLength> Record::ReadFieldLength(const Field& field, LengthForm form) const {
-  const std::size_t nameEnd = ClassName(field.kind).size() + 2;
-  // A tag without a type indicator ends in its digits: the list knows them and the length.
-  if (!field.Stray() && IsDigit(TextOf(field)[field.at + field.tagLength - 2])) {
-    const auto digits = static_cast<std::int64_t>(field.tagLength - nameEnd - 1);
-    const std::uint64_t length = field.end - field.at - field.tagLength;
-    if (form == LengthForm::kOneDigit && digits != 1) return std::nullopt;
-    if (length > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    return FieldLength{digits, static_cast<std::int64_t>(length)};
-  }
-  return qsomend::ReadFieldLength(After(field).substr(nameEnd), form);
+std::optional<FieldLength> Record::ReadWrittenLength(const Field& field, LengthForm form) const {
+  return qsomend::ReadFieldLength(After(field).substr(ClassName(field.kind).size() + 2), form);
 }
 
 std::string_view Record::LengthText(const Field& field) const {
   const std::string_view rest = After(field).substr(ClassName(field.kind).size() + 2);
   return rest.substr(0, rest.find('>'));
-}
-
-std::string_view Record::FieldValue(const Field& field, FieldLength length) const {
-  const std::string_view from = After(field);
-  const auto start = ClassName(field.kind).size() + 2 + static_cast<std::size_t>(length.digits) + 1;
-  if (start >= from.size() || length.length <= 0) return {};
-  return from.substr(start, static_cast<std::size_t>(length.length));
 }
 
 void Record::RemoveField(const Field& field, FieldLength length) {
@@ -622,7 +592,7 @@ void Record::RemoveField(const Field& field, FieldLength length) {
       !CutJoinsTag(index)) {
     if (field.appended) {
       // Whole fields one space apart: the arena reads as before without it.
-      arena_.erase(field.at, count);
+      arena_.Erase(field.at, count);
       for (std::size_t i = index + 1; i < fields_.size() && fields_[i].appended; ++i) {
         fields_[i].at -= count;
         fields_[i].end -= count;
@@ -682,7 +652,7 @@ std::size_t Record::EndBefore() const {
   // The character in front of the first "<eor>": the appended run's last, or the last of the
   // text in front of it that no removal took.
   const std::size_t endIndex = EndIndex();
-  if (!arena_.empty()) return static_cast<unsigned char>(arena_.back());
+  if (!arena_.Empty()) return static_cast<unsigned char>(arena_.Back());
   std::size_t q = fields_[endIndex].at;
   for (std::size_t i = endIndex; i-- > 0;) {
     const Field& field = fields_[i];
@@ -701,30 +671,37 @@ void Record::AppendField(std::string_view name, std::string_view value) {
     Rewrite(text_, 0, 0, FieldText(name, value));
     return;
   }
-  if (EndBefore() != static_cast<unsigned char>(' ')) arena_ += ' ';
-  // "<" + name + ":" + length + ">" + value + " ", written in place.
-  char length[24];
-  const std::size_t digits = static_cast<std::size_t>(
-      std::to_chars(length, length + sizeof length, value.size()).ptr - length);
-  Field field;
-  field.at = arena_.size();
-  field.tagLength = static_cast<std::uint32_t>(name.size() + digits + 3);
-  field.end = field.at + field.tagLength + value.size();
-  field.appended = true;
-  arena_.resize(field.end + 1);
-  char* to = arena_.data() + field.at;
+  const std::size_t space = EndBefore() != static_cast<unsigned char>(' ') ? 1 : 0;
+  // space + "<" + name + ":" + length + ">" + value + " ", written in place.
+  std::size_t digits = 1;
+  for (std::size_t rest = value.size(); rest >= 10; rest /= 10) ++digits;
+  const std::size_t tagLength = name.size() + digits + 3;
+  const std::size_t at = arena_.Size() + space;
+  char* to = arena_.Grow(space + tagLength + value.size() + 1);
+  if (space != 0) *to++ = ' ';
   *to++ = '<';
-  to = std::copy(name.begin(), name.end(), to);
+  std::memcpy(to, name.data(), name.size());
+  to += name.size();
   *to++ = ':';
-  to = std::copy(length, length + digits, to);
+  to = std::to_chars(to, to + digits, value.size()).ptr;
   *to++ = '>';
-  to = std::copy(value.begin(), value.end(), to);
-  *to = ' ';
-  const std::uint64_t key = NameKeyAt(name, 0, name.size());
+  if (!value.empty()) std::memcpy(to, value.data(), value.size());
+  to[value.size()] = ' ';
+  // Made where it stays, in front of "<eor>": a field built aside and copied in would be read
+  // back before its bytes were all written.
+  fields_.emplace_back();
+  for (std::size_t i = fields_.size() - 1; i > endIndex_; --i) fields_[i] = fields_[i - 1];
+  Field& field = fields_[endIndex_];
+  field = Field();
+  field.at = at;
+  field.tagLength = static_cast<std::uint32_t>(tagLength);
+  field.end = at + tagLength + value.size();
+  field.appended = true;
+  // The key from the name as given: read back from the arena, its bytes would not yet be there.
+  const std::uint64_t key = NameKey(name);
   field.kind = NameClass(name.size(), key);
   field.operatorName = name.size() >= kLongestName && key == kOperatorKey;
   classes_ |= ClassBit(field.kind);
-  fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
   ++endIndex_;
   changed_ = true;
 }
@@ -735,11 +712,11 @@ void Record::AppendFields(std::string_view text) {
     Rewrite(text_, 0, 0, text);
     return;
   }
-  const std::size_t base = arena_.size();
-  arena_.append(text);
+  const std::size_t base = arena_.Size();
+  arena_.Append(text);
   std::uint64_t owed = 0;
   std::size_t insideLts = 0;
-  (void)Read(arena_, base, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
+  (void)Read(arena_.View(), base, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
     Field field;
     field.at = at;
     field.end = at + 1;
@@ -747,7 +724,7 @@ void Record::AppendFields(std::string_view text) {
       field.end = at + tag->length + static_cast<std::size_t>(tag->valueLength);
       field.tagLength = static_cast<std::uint32_t>(tag->length);
     }
-    field.kind = ClassAt(arena_, at, field.operatorName);
+    field.kind = ClassAt(arena_.View(), at, field.operatorName);
     field.appended = true;
     classes_ |= ClassBit(field.kind);
     fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
@@ -785,8 +762,8 @@ void Record::Rewrite(std::string text, std::size_t at, std::size_t cut, std::str
       if (!arenaIn && (field.appended || i == endIndex)) {
         fromText(from, eorAt);
         from = eorAt;
-        if (!arena_.empty()) runs.push_back({edited, PlaceOf(eorAt)});
-        edited += arena_.size();
+        if (!arena_.Empty()) runs.push_back({edited, PlaceOf(eorAt)});
+        edited += arena_.Size();
         arenaIn = true;
       }
       if (field.appended || !field.removed) continue;
@@ -820,7 +797,7 @@ void Record::Rewrite(std::string text, std::size_t at, std::size_t cut, std::str
   text.replace(at, cut, insert);
   text_ = std::move(text);
   origins_ = std::move(moved);
-  arena_.clear();
+  arena_.Clear();
   changed_ = false;
   Rescan();
 }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +77,17 @@ enum class FieldClass : std::uint8_t {
   kEndTag,
 };
 
+// The names in the order of the classes, kOther's empty.
+inline constexpr std::string_view kClassNames[] = {
+    "",         "band", "comment", "notes", "mode",     "submode", "freq", "qsl_via",
+    "operator", "name", "qth",     "call",  "qso_date", "time_on", "eor",
+};
+static_assert(std::size(kClassNames) == static_cast<std::size_t>(FieldClass::kEndTag) + 1);
+
 // "band" for kBand: the name as a tag writes it, in lower case.
-[[nodiscard]] std::string_view ClassName(FieldClass kind);
+[[nodiscard]] constexpr std::string_view ClassName(FieldClass kind) {
+  return kClassNames[static_cast<std::size_t>(kind)];
+}
 
 struct Field {
   std::size_t at = 0;           // its "<", in the gathered text (in the arena when appended)
@@ -88,6 +98,35 @@ struct Field {
   bool appended = false;
   bool removed = false;
   [[nodiscard]] bool Stray() const { return tagLength == 0; }
+};
+
+// The bytes a record's steps append, grown at the end without each new byte first being set:
+// a string would clear every byte of an appended field before writing it.
+class Arena {
+ public:
+  [[nodiscard]] std::string_view View() const { return {bytes_.data(), size_}; }
+  [[nodiscard]] std::size_t Size() const { return size_; }
+  [[nodiscard]] bool Empty() const { return size_ == 0; }
+  [[nodiscard]] char Back() const { return bytes_[size_ - 1]; }
+  void Clear() { size_ = 0; }
+  // count more bytes at the end, for the caller to write.
+  char* Grow(std::size_t count) {
+    if (count > bytes_.size() - size_) bytes_.resize(std::max(2 * bytes_.size(), size_ + count));
+    char* at = bytes_.data() + size_;
+    size_ += count;
+    return at;
+  }
+  void Append(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(Grow(bytes.size()), bytes.data(), bytes.size());
+  }
+  void Erase(std::size_t at, std::size_t count) {
+    std::memmove(bytes_.data() + at, bytes_.data() + at + count, size_ - at - count);
+    size_ -= count;
+  }
+
+ private:
+  std::vector<char> bytes_;  // in use up to size_
+  std::size_t size_ = 0;
 };
 
 class Record {
@@ -145,12 +184,32 @@ class Record {
   // by ">" (one digit in the one-digit form, three or more in the other). Such a field is left
   // as it stands.
   [[nodiscard]] std::optional<FieldLength> ReadFieldLength(const Field& field,
-                                                           LengthForm form) const;
+                                                           LengthForm form) const {
+    // A tag without a type indicator ends in its digits: the list knows them and the length.
+    if (const char last = field.Stray() ? '\0' : TextOf(field)[field.at + field.tagLength - 2];
+        last >= '0' && last <= '9') {
+      const auto digits =
+          static_cast<std::int64_t>(field.tagLength - ClassName(field.kind).size() - 3);
+      const std::uint64_t length = field.end - field.at - field.tagLength;
+      if (form == LengthForm::kOneDigit && digits != 1) return std::nullopt;
+      if (length > std::uint64_t{INT32_MAX}) return std::nullopt;
+      return FieldLength{digits, static_cast<std::int64_t>(length)};
+    }
+    return ReadWrittenLength(field, form);
+  }
   // What stands between the field's name and ":" and the next ">" (or the end): the length as
   // written.
   [[nodiscard]] std::string_view LengthText(const Field& field) const;
   // The value as the length was read: the N bytes after the tag's D digits and ">".
-  [[nodiscard]] std::string_view FieldValue(const Field& field, FieldLength length) const;
+  [[nodiscard]] std::string_view FieldValue(const Field& field, FieldLength length) const {
+    // A stray "<" after a change is read in the text laid out.
+    const std::string_view text = field.Stray() && changed_ ? After(field) : TextOf(field);
+    const std::size_t at = field.Stray() && changed_ ? 0 : field.at;
+    const std::size_t start =
+        at + ClassName(field.kind).size() + 2 + static_cast<std::size_t>(length.digits) + 1;
+    if (start >= text.size() || length.length <= 0) return {};
+    return text.substr(start, static_cast<std::size_t>(length.length));
+  }
   // Cuts the field out: its name, its digits, the ">" and the value; the character after stays.
   void RemoveField(const Field& field, FieldLength length);
   // Puts FieldText(name, value) in front of the first "<eor>", with a space in front of it
@@ -187,6 +246,9 @@ class Record {
   static std::size_t Read(std::string_view text, std::size_t at, std::uint64_t& owed, bool final,
                           std::size_t& insideLts, Found&& found);
   void Scan(bool final);
+  // ReadFieldLength from the tag's text.
+  [[nodiscard]] std::optional<FieldLength> ReadWrittenLength(const Field& field,
+                                                             LengthForm form) const;
   // Find for a record that keeps no list.
   [[nodiscard]] const Field* FindUnlisted(FieldClass kind) const;
   void Rescan();
@@ -210,7 +272,7 @@ class Record {
   // change that is no whole field. text is Text().
   void Rewrite(std::string text, std::size_t at, std::size_t cut, std::string_view insert);
   [[nodiscard]] std::string_view TextOf(const Field& field) const {
-    return field.appended ? std::string_view(arena_) : std::string_view(text_);
+    return field.appended ? arena_.View() : std::string_view(text_);
   }
   // Where the appended run goes: the first "<eor>" field's index, or the list's end.
   [[nodiscard]] std::size_t EndIndex() const { return std::min(endIndex_, fields_.size()); }
@@ -238,7 +300,7 @@ class Record {
   mutable Field found_;           // Find's answer when there is no list
   std::vector<Field> fields_;     // in the order of the text, the appended ones before "<eor>"
   std::size_t endIndex_ = kNone;  // the first "<eor>" field's index
-  std::string arena_;             // the appended text, as it stands in front of "<eor>"
+  Arena arena_;                   // the appended text, as it stands in front of "<eor>"
   bool changed_ = false;
   std::size_t end_ = kNone;    // the first "<eor>" outside values
   std::size_t insideLts_ = 0;  // "<" inside the values read, for the soundness check
