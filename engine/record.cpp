@@ -52,7 +52,6 @@ constexpr NamedClass Named(FieldClass kind) {
   return {kind, NameKey(ClassName(kind))};
 }
 
-// In order of their length, as NameClass looks them up; of one length, the commonest first.
 constexpr std::array<NamedClass, 13> kNamedClasses{{
     Named(FieldClass::kQth),
     Named(FieldClass::kCall),
@@ -115,34 +114,44 @@ std::size_t CountLt(std::string_view bytes) {
   return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
 
-// The class of a name of run bytes followed by ":", its NameKey being key.
+// The looked-up names by a hash of their key, one slot each: a name's class is told by one
+// comparison, whatever its length. The multiplier is the first one from a fixed start that
+// gives every looked-up name a slot of its own.
+constexpr int kSlotBits = 5;
+constexpr std::size_t SlotOf(std::uint64_t key, std::uint64_t multiplier) {
+  return static_cast<std::size_t>((key * multiplier) >> (64 - kSlotBits));
+}
+constexpr std::uint64_t kSlotMultiplier = [] {
+  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15U;; multiplier += 2) {
+    std::array<bool, std::size_t{1} << kSlotBits> taken{};
+    bool apart = true;
+    for (const NamedClass& named : kNamedClasses) {
+      const std::size_t slot = SlotOf(named.key, multiplier);
+      apart = apart && !taken[slot];
+      taken[slot] = true;
+    }
+    if (apart) return multiplier;
+  }
+}();
+struct Slot {
+  std::uint64_t key = 0;  // none: no name has the key 0
+  std::size_t length = 0;
+  FieldClass kind = FieldClass::kOther;
+};
+constexpr auto kSlots = [] {
+  std::array<Slot, std::size_t{1} << kSlotBits> slots{};
+  for (const NamedClass& named : kNamedClasses) {
+    slots[SlotOf(named.key, kSlotMultiplier)] = {named.key, ClassName(named.kind).size(),
+                                                 named.kind};
+  }
+  return slots;
+}();
+
+// The class of a name of run bytes followed by ":", its NameKey being key. The key holds eight
+// bytes at most: the length tells the longer names apart.
 FieldClass NameClass(std::size_t run, std::uint64_t key) {
-  // By length first: at most four names to hold the key against.
-  std::size_t first = 0;
-  std::size_t last = 0;
-  switch (run) {
-    case 3:
-      first = 0, last = 1;
-      break;
-    case 4:
-      first = 1, last = 6;
-      break;
-    case 5:
-      first = 6, last = 7;
-      break;
-    case 7:
-      first = 7, last = 11;
-      break;
-    case 8:
-      first = 11, last = 13;
-      break;
-    default:
-      return FieldClass::kOther;
-  }
-  for (std::size_t i = first; i < last; ++i) {
-    if (kNamedClasses[i].key == key) return kNamedClasses[i].kind;
-  }
-  return FieldClass::kOther;
+  const Slot& slot = kSlots[SlotOf(key, kSlotMultiplier)];
+  return slot.key == key && slot.length == run ? slot.kind : FieldClass::kOther;
 }
 
 // The class of what the "<" at at starts, and whether its name begins with "operator".
