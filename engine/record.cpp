@@ -47,25 +47,16 @@ struct NamedClass {
   std::uint64_t key;  // NameKey of its name
 };
 
-constexpr NamedClass Named(FieldClass kind) {
-  return {kind, NameKey(ClassName(kind))};
-}
-
-constexpr std::array<NamedClass, 13> kNamedClasses{{
-    Named(FieldClass::kQth),
-    Named(FieldClass::kCall),
-    Named(FieldClass::kBand),
-    Named(FieldClass::kMode),
-    Named(FieldClass::kFreq),
-    Named(FieldClass::kName),
-    Named(FieldClass::kNotes),
-    Named(FieldClass::kTimeOn),
-    Named(FieldClass::kComment),
-    Named(FieldClass::kSubmode),
-    Named(FieldClass::kQslVia),
-    Named(FieldClass::kQsoDate),
-    Named(FieldClass::kOperator),
-}};
+// Every class a name is looked up as: those between kOther and the end tag, which is told
+// apart by its ">".
+constexpr auto kNamedClasses = [] {
+  std::array<NamedClass, static_cast<std::size_t>(FieldClass::kEndTag) - 1> named{};
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    const auto kind = static_cast<FieldClass>(i + 1);
+    named[i] = {kind, NameKey(ClassName(kind))};
+  }
+  return named;
+}();
 
 constexpr std::size_t kLongestName = 8;
 
