@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,18 +25,30 @@ using namespace qsomend;
 
 namespace {
 
-// Runs answer on the modal dialog of type T as soon as it shows.
+// Runs answer on the modal dialog of type T once it shows and is the active window: only then
+// does the widget a user would type into have the keyboard focus.
 template <typename T>
 void WhenShown(std::function<void(T*)> answer) {
   auto* timer = new QTimer(qApp);
   QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (dialog != nullptr && dialog->isActiveWindow()) {
       timer->stop();
       timer->deleteLater();
       answer(dialog);
     }
   });
   timer->start(10);
+}
+
+// Types name over the text of the focused line edit, as a user answers a file dialog.
+// QFileDialog::selectFile() would not do: it leaves the name field alone while that has the
+// focus.
+void TypeOverFocusedName(const QString& name) {
+  if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+    edit->selectAll();
+    QTest::keyClicks(edit, name);
+  }
 }
 
 }  // namespace
@@ -192,7 +205,7 @@ class TestQtDialogs : public QObject {
       filter = dialog->selectedNameFilter();
       const QStringList selected = dialog->selectedFiles();
       shownFile = selected.isEmpty() ? QString() : selected.front();
-      dialog->selectFile(typed);
+      TypeOverFocusedName(QFileInfo(typed).fileName());
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected
     });
     const OpenFileRequest request{
@@ -217,7 +230,7 @@ class TestQtDialogs : public QObject {
       filter = dialog->selectedNameFilter();
       const QStringList selected = dialog->selectedFiles();
       shownFile = selected.isEmpty() ? QString() : selected.front();
-      dialog->selectFile(typed);
+      TypeOverFocusedName(QFileInfo(typed).fileName());
       static_cast<QDialog*>(dialog)->accept();
     });
     const SaveFileRequest request{
