@@ -24,35 +24,30 @@ std::size_t FindNoCase(std::string_view lowerTag, std::string_view text) {
 
 }  // namespace
 
-bool SourcePieces::HasHeader() {
-  std::size_t first = 0;                         // the held piece with the first "<"
-  std::size_t firstAt = std::string_view::npos;  // where it stands in it; npos: not met yet
-  std::size_t searched = 0;                      // in bytes_: where the next search starts
+bool HasHeader(LineReader& reader, std::int64_t& linesPassed) {
+  std::size_t first = std::string_view::npos;  // the first "<"; npos: not met yet
+  std::size_t searched = 0;                    // where the next search starts
   bool header = true;
   bool told = false;  // an end tag, or a first byte other than "<", told
-  std::string_view piece;
-  while (!told && reader_.ReadPiece(piece)) {
-    const std::size_t begin = bytes_.size();
-    bytes_.append(piece);
-    // The line ends LineReader hands out are constant texts: the views stay good.
-    bytes_.append(reader_.LineEnd());
-    held_.push_back({begin, piece.size(), reader_.LineEnded(), reader_.LineEnd()});
-    const std::string_view ahead = bytes_;
-    if (firstAt == std::string_view::npos) {
+  while (!told) {
+    const std::string_view ahead = reader.Buffered();
+    if (first == std::string_view::npos) {
       if (searched == 0) {
-        // A byte-order mark counts only whole and at the start; reads may cut it apart.
-        if (ahead.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(ahead)) continue;
+        // A byte-order mark counts only whole and at the start.
+        if (ahead.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(ahead)) {
+          if (!reader.ReadMore()) break;
+          continue;
+        }
         if (ahead.starts_with(kByteOrderMark)) searched = kByteOrderMark.size();
       }
       const std::size_t at = ahead.find_first_not_of(" \t\r\n", searched);
       if (at == std::string_view::npos) {
         searched = ahead.size();
+        if (!reader.ReadMore()) break;
         continue;
       }
       if (ahead[at] != '<') break;  // a header, or no header end at all
-      // Everything in front of it was looked at: it stands in the piece just read.
-      first = held_.size() - 1;
-      firstAt = at - begin;
+      first = at;
       searched = at;
     }
     const std::size_t headerEnd = FindNoCase(kHeaderEnd, ahead.substr(searched));
@@ -66,35 +61,23 @@ bool SourcePieces::HasHeader() {
     }
     // A tag may be cut apart by the end of what is read.
     searched = std::max(searched, ahead.size() - std::min(ahead.size(), kHeaderEnd.size() - 1));
+    if (!told && !reader.ReadMore()) break;
   }
   // A log that starts with a field and ends before any end tag has no header either: its one
   // record is copied as it stands.
-  if (!told && firstAt != std::string_view::npos) header = false;
+  if (!told && first != std::string_view::npos) header = false;
   if (!header) {
-    for (std::size_t i = 0; i < first; ++i) linesPassed_ += held_[i].lineEnded ? 1 : 0;
-    next_ = first;
-    skip_ = firstAt;
-    return false;
+    // CR LF, CR and LF each end a line.
+    const std::string_view passed = reader.Buffered().substr(0, first);
+    for (std::size_t i = 0; i < passed.size(); ++i) {
+      if (passed[i] == '\n' ||
+          (passed[i] == '\r' && (i + 1 == passed.size() || passed[i + 1] != '\n'))) {
+        ++linesPassed;
+      }
+    }
+    reader.Take(first);
   }
-  next_ = 0;
-  skip_ = 0;
-  return true;
-}
-
-bool SourcePieces::Replay(std::string_view& piece) {
-  const Held& held = held_[next_++];
-  piece = std::string_view(bytes_).substr(held.begin + skip_, held.size - skip_);
-  skip_ = 0;
-  lineEnded_ = held.lineEnded;
-  lineEnd_ = held.lineEnd;
-  return true;
-}
-
-void SourcePieces::Drop() {
-  // A first record read ahead may have been large: its memory goes back.
-  std::string().swap(bytes_);
-  std::vector<Held>().swap(held_);
-  next_ = 0;
+  return header;
 }
 
 void HeaderValues::Feed(std::string_view bytes) {

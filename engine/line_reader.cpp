@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qsomend {
@@ -58,21 +59,23 @@ bool LineReader::EndsInput(std::size_t offset) {
   }
 }
 
+std::size_t LineReader::Next(std::size_t kind, std::size_t start) {
+  // A place found stays good until the search passes it: a file with one kind of line end is
+  // not searched to the end of the buffer for the other kind at every line.
+  if (!known_[kind] || next_[kind] < start) {
+    const void* hit = std::memchr(buffer_.data() + start, kBreaks[kind], end_ - start);
+    next_[kind] = hit == nullptr
+                      ? end_
+                      : static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data());
+    known_[kind] = true;
+  }
+  return next_[kind];
+}
+
 std::size_t LineReader::FindBreak(std::size_t from) {
   const std::size_t start = begin_ + from;
   std::size_t stop = end_;
-  // A place found stays good until the search passes it: a file with one kind of line end is
-  // not searched to the end of the buffer for the other kind at every line.
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (!known_[k] || next_[k] < start) {
-      const void* hit = std::memchr(buffer_.data() + start, kBreaks[k], end_ - start);
-      next_[k] = hit == nullptr
-                     ? end_
-                     : static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data());
-      known_[k] = true;
-    }
-    stop = std::min(stop, next_[k]);
-  }
+  for (std::size_t k = 0; k < 3; ++k) stop = std::min(stop, Next(k, start));
   return stop - begin_;
 }
 
@@ -118,6 +121,24 @@ bool LineReader::ReadPiece(std::string_view& piece) {
     begin_ = at + 1;
   }
   lineEnded_ = true;
+  return true;
+}
+
+std::string_view LineReader::Buffered() {
+  const std::size_t start = std::max(begin_, ordinaryEnd_);
+  const std::size_t limit = start < end_ ? Next(2, start) : end_;
+  return {buffer_.data() + begin_, limit - begin_};
+}
+
+bool LineReader::ReadMore() {
+  if (stopped_) return false;
+  const std::size_t buffered = Buffered().size();
+  if (begin_ + buffered == end_) return Fill();
+  // A Ctrl-Z ends what is buffered: the input's end, or an ordinary byte.
+  if (EndsInput(buffered)) {
+    stopped_ = true;
+    return false;
+  }
   return true;
 }
 

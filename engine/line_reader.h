@@ -4,7 +4,8 @@
 // the input, as the DOS end-of-file mark it is; anywhere else it is an ordinary byte.
 //
 // A line comes in pieces, as far as it has been read, so that a line of any length costs no
-// more memory than the buffer; each piece comes with whether it ends its line and how.
+// more memory than the buffer; each piece comes with whether it ends its line and how. The
+// record loop reads the bytes themselves instead, and finds the line ends as it reads.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +34,23 @@ class LineReader {
   // A whole line without its end, for short texts (the settings file). At the end: empty.
   [[nodiscard]] std::string ReadLine();
 
+  // The bytes read and not yet taken, up to the end of the input as far as it is known: a
+  // Ctrl-Z that may yet turn out to end the input ends them. Valid until the next ReadMore.
+  [[nodiscard]] std::string_view Buffered();
+  void Take(std::size_t count) { begin_ += count; }
+  // More bytes buffered, those not taken kept in front of them; false when no more come:
+  // Buffered() then holds all that is left of the input.
+  [[nodiscard]] bool ReadMore();
+  // The last count bytes taken, or handed out as a piece and its line end, buffered again.
+  void PutBack(std::size_t count) { begin_ -= count; }
+
  private:
   // Reads more after what is kept from begin_ on; false at the physical end.
   bool Fill();
   // Offset from begin_ of the first CR, LF or Ctrl-Z at or after from; the end when none.
   [[nodiscard]] std::size_t FindBreak(std::size_t from);
+  // Where the next of kBreaks[kind] stands at or after start (absolute); end_ when none.
+  [[nodiscard]] std::size_t Next(std::size_t kind, std::size_t start);
   // Whether the Ctrl-Z at begin_ + offset ends the input (reading ahead as far as needed).
   bool EndsInput(std::size_t offset);
 

@@ -66,42 +66,31 @@ constexpr std::uint64_t kEorKey = NameKey("eor");
 constexpr std::uint64_t kOnes = 0x0101010101010101U;
 constexpr std::uint64_t kHighs = 0x8080808080808080U;
 
-// The "<" in bytes: values seldom hold one, so eight bytes at a time are first asked whether
-// any of them is one.
-std::size_t CountLt(std::string_view bytes) {
-  std::size_t count = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, 8);
-    const std::uint64_t x = word ^ (kOnes * '<');  // a zero byte where a "<" stood
-    if (((x - kOnes) & ~x & kHighs) == 0) continue;
-    for (std::size_t k = i; k < i + 8; ++k) count += bytes[k] == '<' ? 1U : 0U;
-  }
-  for (; i < bytes.size(); ++i) count += bytes[i] == '<' ? 1U : 0U;
-  return count;
-}
-
-// The first "<" from at on, or size. It most often stands a value and a space on: eight bytes
-// at a time are asked first, before a library search takes the longer stretches.
-[[gnu::always_inline]] inline std::size_t NextLt(const char* data, std::size_t at,
-                                                 std::size_t size) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (const std::size_t near = at + 32; at + 8 <= size && at < near; at += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, data + at, 8);
-      const std::uint64_t x = word ^ (kOnes * '<');  // a zero byte where a "<" stands
-      // Exact for the lowest zero byte, which is the one asked for.
-      const std::uint64_t zeros = (x - kOnes) & ~x & kHighs;
-      if (zeros != 0) return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+// The first "<", CR or LF from at on, or size: where reading a record stops. Eight bytes at a
+// time are asked whether any is a "<" or a control character, which most text has none of.
+[[gnu::always_inline]] inline std::size_t NextMark(const char* data, std::size_t at,
+                                                   std::size_t size) {
+  for (;;) {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; at + 8 <= size; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + at, 8);
+        const std::uint64_t lt = word ^ (kOnes * '<');  // a zero byte where a "<" stands
+        // A high bit where a byte is below 0x0e. Both are exact for the lowest byte found.
+        const std::uint64_t marks =
+            ((lt - kOnes) & ~lt & kHighs) | ((word - kOnes * 0x0e) & ~word & kHighs);
+        if (marks != 0) {
+          at += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+          break;
+        }
+      }
     }
+    while (at < size && data[at] != '<' && static_cast<unsigned char>(data[at]) >= 0x0e) ++at;
+    if (at == size) return size;
+    const char c = data[at];
+    if (c == '<' || c == '\r' || c == '\n') return at;
+    ++at;  // another control character: read on
   }
-  if (size - at < 8) {
-    while (at < size && data[at] != '<') ++at;
-    return at;
-  }
-  const void* found = std::memchr(data + at, '<', size - at);
-  return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
 
 // The looked-up names by a hash of their key, one slot each: a name's class is told by one
@@ -213,7 +202,7 @@ std::string FieldText(std::string_view name, std::string_view value) {
 
 Record::Record(std::string text, std::int64_t firstLine)
     : text_(std::move(text)), firstLine_(firstLine) {
-  Scan(true);
+  Scan();
 }
 
 void Record::Clear() {
@@ -230,53 +219,255 @@ void Record::Clear() {
   changed_ = false;
   end_ = kNone;
   insideLts_ = 0;
-  scanned_ = 0;
   owed_ = 0;
+  closing_ = false;
+  ended_ = false;
   joins_.clear();
   firstLine_ = 1;
   origins_.clear();
 }
 
-void Record::StartLine(std::string_view lineEnd, std::int64_t line) {
-  if (text_.empty()) {
-    text_ = ' ';
-    firstLine_ = line;
-    scanned_ = 1;
+[[gnu::always_inline]] inline void Record::ListTag(std::size_t at, std::size_t end,
+                                                   std::size_t tagLength, FieldClass kind,
+                                                   bool operatorName) {
+  if (listing_ != Listing::kAll && kind == FieldClass::kOther && !operatorName) return;
+  if (listing_ == Listing::kNone) {
+    ++unlisted_;
     return;
   }
-  // A line break inside a declared value is part of the value.
-  text_.append(owed_ > 0 && !lineEnd.empty() ? lineEnd : std::string_view(" "));
+  // Made where it stays: a copy would read back bytes just written one by one.
+  Field& field = fields_.emplace_back();
+  field.at = at;
+  field.end = end;
+  field.tagLength = static_cast<std::uint32_t>(tagLength);
+  field.kind = kind;
+  field.operatorName = operatorName;
+  classes_ |= ClassBit(kind);
+}
+
+[[gnu::always_inline]] inline void Record::ListStray(std::size_t at, FieldClass kind,
+                                                     bool operatorName) {
+  if (kind == FieldClass::kOther && !operatorName) {
+    ++unkept_;
+    return;
+  }
+  if (listing_ != Listing::kNone) {
+    Field& field = fields_.emplace_back();
+    field.at = at;
+    field.end = at + 1;
+    field.kind = kind;
+    field.operatorName = operatorName;
+    classes_ |= ClassBit(kind);
+  } else {
+    ++unlisted_;
+  }
+  if (kind == FieldClass::kEndTag && end_ == kNone) {
+    end_ = at;
+    if (listing_ != Listing::kNone) endIndex_ = fields_.size() - 1;
+  }
+}
+
+void Record::Join() {
   const std::size_t at = text_.size();
   if (!joins_.empty() && joins_.back().at + joins_.back().count == at) {
     ++joins_.back().count;
   } else {
     joins_.push_back({at, 1});
   }
-  // A space outside values is read with what follows it; bytes owed to a value are read now,
-  // so that the next line break is told by how much the value still owes.
-  if (owed_ > 0) Scan(false);
 }
 
-void Record::Append(std::string_view bytes) {
-  text_.append(bytes);
-  Scan(false);
+std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lines) {
+  const char* data = source.data();
+  const std::size_t size = source.size();
+  if (ended_) return 0;
+  if (size == 0) {
+    // The end tag's line ends with the input.
+    ended_ = final && closing_;
+    return 0;
+  }
+  if (text_.empty()) {
+    if (lines.atLineStart) ++lines.line;
+    lines.atLineStart = false;
+    text_ = ' ';
+    firstLine_ = lines.line;
+    lineStart_ = textualFrom_ = 1;
+  }
+  std::size_t at = 0;        // the next byte to read
+  std::size_t copied = 0;    // the bytes in front of at are in the text up to here
+  std::size_t taken = size;  // what the reading takes of the source
+  bool cutBack = false;
+  // Kept in locals while reading: the list's stores could otherwise reach them.
+  std::uint64_t owed = owed_;
+  std::size_t insideLts = insideLts_;
+  const auto textAt = [&](std::size_t p) { return text_.size() + (p - copied); };
+  const auto copyTo = [&](std::size_t p) {
+    text_.append(data + copied, p - copied);
+    copied = p;
+  };
+  // The first "<eor>" of the line ends the record, also in a value, once a "<" was met in one:
+  // the line's text so far is searched. The record then ends at the next "<" after it: what
+  // follows is left to the next record. False when the record goes on.
+  const auto textualEnd = [&] {
+    if (closing_ || insideLts == 0) return false;
+    copyTo(at);
+    const std::size_t from = std::max(lineStart_, textualFrom_);
+    const std::int64_t found = SearchNoCase("<eor>", std::string_view(text_).substr(from));
+    textualFrom_ = text_.size() - std::min<std::size_t>(text_.size(), 4);
+    if (found == 0) return false;
+    closing_ = true;
+    const std::size_t lt = text_.find('<', from + static_cast<std::size_t>(found) - 1 + 5);
+    if (lt == std::string::npos) return false;
+    // The cut is on the current line, whose bytes stand in the source as in the text.
+    taken = at - (text_.size() - lt);
+    CutBack(lt);
+    cutBack = true;
+    ended_ = true;
+    return true;
+  };
+  // The line break at at, CR LF, CR or LF: false when the reading stops there.
+  const auto lineBreak = [&](bool inValue) {
+    std::size_t length = 1;
+    if (data[at] == '\r') {
+      // Whether an LF follows is still to come.
+      if (at + 1 == size && !final) return false;
+      if (at + 1 < size && data[at + 1] == '\n') length = 2;
+    }
+    if (textualEnd()) return false;
+    copyTo(at);
+    if (closing_) {
+      // The line's end ends the record.
+      ended_ = true;
+      lines.atLineStart = true;
+      taken = at + length;
+      return false;
+    }
+    if (at + length == size) {
+      // A line begins only when a byte follows: none has yet, or none will.
+      if (!final) return false;
+      at = copied = size;
+      return false;
+    }
+    ++lines.line;
+    if (inValue) {
+      text_.append(data + at, length);
+      owed -= std::min<std::uint64_t>(owed, length);
+    } else {
+      text_ += ' ';
+    }
+    Join();
+    lineStart_ = textualFrom_ = text_.size();
+    at += length;
+    copied = at;
+    return true;
+  };
+
+  bool reading = true;
+  while (reading && !closing_) {
+    std::size_t q = NextMark(data, at, size);
+    if (owed > 0) {
+      const std::size_t valueEnd = owed < size - at ? at + static_cast<std::size_t>(owed) : size;
+      for (; q < valueEnd && data[q] == '<'; q = NextMark(data, q + 1, size)) ++insideLts;
+      if (q < valueEnd) {
+        owed -= q - at;
+        at = q;
+        reading = lineBreak(true);
+        continue;
+      }
+      owed -= valueEnd - at;
+      at = valueEnd;
+      if (owed > 0) break;
+    }
+    if (q == size) {
+      at = size;
+      break;
+    }
+    if (data[q] != '<') {
+      at = q;
+      reading = lineBreak(false);
+      continue;
+    }
+    at = q;
+    std::size_t i = q + 1;
+    while (i < size && IsNameChar(data[i])) ++i;
+    if (i == size && !final) break;  // the tag waits for the rest
+    const std::size_t run = i - q - 1;
+    const std::uint64_t key = NameKeyAt(source, q + 1, run);
+    const bool operatorName = run >= kLongestName && key == kOperatorKey;
+    if (run > 0 && i < size && data[i] == ':') {
+      FieldTag tag;
+      const TagParse parse = ReadTagRest(source, q, i, tag);
+      if (parse == TagParse::kIncomplete && !final) break;
+      if (parse == TagParse::kTag) {
+        at = q + tag.length;
+        owed = tag.valueLength;
+        const std::size_t fieldAt = textAt(q);
+        ListTag(fieldAt, fieldAt + tag.length + static_cast<std::size_t>(owed), tag.length,
+                NameClass(run, key), operatorName);
+        continue;
+      }
+    }
+    // A stray "<".
+    FieldClass kind = FieldClass::kOther;
+    if (i < size && data[i] == ':') {
+      kind = NameClass(run, key);
+    } else if (i < size && data[i] == '>' && run == 3 && key == kEorKey) {
+      kind = FieldClass::kEndTag;
+    }
+    if (kind == FieldClass::kEndTag && end_ == kNone) {
+      // An earlier "<eor>" of the line, in a value, ends the record in front of this one.
+      reading = !textualEnd();
+      if (closing_) continue;
+      closing_ = true;
+    }
+    ListStray(textAt(q), kind, operatorName);
+    at = q + 1;
+  }
+  // The rest of the end tag's line, up to the next "<", belongs to the record.
+  while (reading && closing_ && !ended_) {
+    const std::size_t q = NextMark(data, at, size);
+    at = q;
+    if (q == size) {
+      ended_ = final;
+      break;
+    }
+    copyTo(q);
+    if (data[q] == '<') {
+      ended_ = true;
+      taken = q;
+      break;
+    }
+    if (data[q] == '\r' && q + 1 == size && !final) break;
+    ended_ = true;
+    lines.atLineStart = true;
+    taken = q + (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n' ? 2 : 1);
+  }
+  if (!cutBack) {
+    if (!ended_) {
+      taken = at;
+      (void)textualEnd();
+    }
+    if (!cutBack) {
+      copyTo(at);
+      owed_ = owed;
+      insideLts_ = insideLts;
+    }
+  }
+  if (listing_ == Listing::kAll && !ended_ && end_ == kNone && text_.size() > kLargestListed) {
+    listing_ = Listing::kNone;
+    std::vector<Field>().swap(fields_);
+    endIndex_ = kNone;
+  }
+  return taken;
 }
 
-void Record::Truncate(std::size_t size) {
-  if (size >= text_.size()) return;
+void Record::CutBack(std::size_t size) {
   text_.resize(size);
   while (!joins_.empty() && joins_.back().at > size) joins_.pop_back();
-  // Cut where it was read, or through the end tag: read afresh.
-  if (size < scanned_ || (end_ != kNone && size < end_ + 5)) Rescan();
+  Rescan();
 }
 
 void Record::Finish() {
-  Scan(true);
   if (listing_ == Listing::kNone) Relist();
-}
-
-void Record::FinishUnconverted() {
-  Scan(true);
 }
 
 void Record::Relist() {
@@ -286,103 +477,22 @@ void Record::Relist() {
   Rescan();
 }
 
-void Record::Scan(bool final) {
-  const char* data = text_.data();
-  const std::size_t size = text_.size();
-  // Kept in locals while reading: the list's stores could otherwise reach them.
-  std::size_t at = scanned_;
-  std::uint64_t owed = owed_;
-  std::size_t insideLts = insideLts_;
-  while (at < size) {
-    if (owed > size - at) {
-      insideLts += CountLt({data + at, size - at});
-      owed -= size - at;
-      at = size;
-      break;
-    }
-    // One search finds any "<" in the value still owed and the first one after it.
-    const std::size_t valueEnd = at + static_cast<std::size_t>(owed);
-    std::size_t lt = NextLt(data, at, size);
-    for (; lt < valueEnd; lt = NextLt(data, lt + 1, size)) ++insideLts;
-    at = valueEnd;
-    owed = 0;
-    if (lt == size) {
-      at = size;
-      break;
-    }
-    std::size_t i = lt + 1;
-    while (i < size && IsNameChar(data[i])) ++i;
-    if (i == size && !final) {
-      at = lt;  // the tag waits for the rest
-      break;
-    }
-    const std::size_t run = i - lt - 1;
-    const std::uint64_t key = NameKeyAt(text_, lt + 1, run);
-    const bool operatorName = run >= kLongestName && key == kOperatorKey;
-    if (run > 0 && i < size && data[i] == ':') {
-      FieldTag tag;
-      const TagParse parse = ReadTagRest(text_, lt, i, tag);
-      if (parse == TagParse::kIncomplete && !final) {
-        at = lt;
-        break;
-      }
-      if (parse == TagParse::kTag) {
-        at = lt + tag.length;
-        owed = tag.valueLength;
-        const FieldClass kind = NameClass(run, key);
-        if (listing_ != Listing::kAll && kind == FieldClass::kOther && !operatorName) continue;
-        if (listing_ == Listing::kNone) {
-          ++unlisted_;
-          continue;
-        }
-        // Made where it stays: a copy would read back bytes just written one by one.
-        Field& field = fields_.emplace_back();
-        field.at = lt;
-        field.end = at + static_cast<std::size_t>(owed);
-        field.tagLength = static_cast<std::uint32_t>(tag.length);
-        field.kind = kind;
-        field.operatorName = operatorName;
-        classes_ |= ClassBit(kind);
-        continue;
-      }
-    }
-    // A stray "<": kept when a lookup could find it.
-    at = lt + 1;
-    FieldClass kind = FieldClass::kOther;
-    if (i < size && data[i] == ':') {
-      kind = NameClass(run, key);
-    } else if (i < size && data[i] == '>' && run == 3 && key == kEorKey) {
-      kind = FieldClass::kEndTag;
-    }
-    if (kind == FieldClass::kOther && !operatorName) {
-      ++unkept_;
-      continue;
-    }
-    if (listing_ != Listing::kNone) {
-      Field& field = fields_.emplace_back();
-      field.at = lt;
-      field.end = lt + 1;
-      field.kind = kind;
-      field.operatorName = operatorName;
-      classes_ |= ClassBit(kind);
+void Record::Scan() {
+  std::uint64_t owed = 0;
+  std::size_t insideLts = 0;
+  (void)Read(text_, 0, owed, true, insideLts, [&](std::size_t at, const FieldTag* tag) {
+    bool operatorName = false;
+    const FieldClass kind = ClassAt(text_, at, operatorName);
+    if (tag == nullptr) {
+      ListStray(at, kind, operatorName);
     } else {
-      ++unlisted_;
+      ListTag(at, at + tag->length + static_cast<std::size_t>(tag->valueLength), tag->length, kind,
+              operatorName);
     }
-    if (kind == FieldClass::kEndTag && end_ == kNone) {
-      end_ = lt;
-      if (listing_ != Listing::kNone) endIndex_ = fields_.size() - 1;
-      // Gathering stops here: what follows may be the next record's.
-      if (!final) break;
-    }
-  }
-  scanned_ = at;
+    return true;
+  });
   owed_ = owed;
   insideLts_ = insideLts;
-  if (listing_ == Listing::kAll && !final && end_ == kNone && size > kLargestListed) {
-    listing_ = Listing::kNone;
-    std::vector<Field>().swap(fields_);
-    endIndex_ = kNone;
-  }
 }
 
 void Record::Rescan() {
@@ -392,10 +502,7 @@ void Record::Rescan() {
   classes_ = 0;
   endIndex_ = kNone;
   end_ = kNone;
-  insideLts_ = 0;
-  scanned_ = 0;
-  owed_ = 0;
-  Scan(true);
+  Scan();
 }
 
 bool Record::Sound() const {

@@ -129,6 +129,12 @@ class Arena {
   std::size_t size_ = 0;
 };
 
+// Where the source's reading stands between records.
+struct SourceLines {
+  std::int64_t line = 0;    // source lines begun
+  bool atLineStart = true;  // the next byte begins a line
+};
+
 class Record {
  public:
   Record() = default;
@@ -142,23 +148,18 @@ class Record {
   [[nodiscard]] bool Empty() const { return text_.empty(); }
   void Clear();
 
-  // Gathering, line by line: the first line of a record is preceded by one space, each later
-  // one by the line break before it, which stands as one space outside values and as its own
-  // bytes inside a value. What has arrived is read as far as it goes (the space that starts a
-  // line with what follows it), and no further than the first "<eor>" outside values; a tag
-  // cut short by the end waits for the rest.
-  void StartLine(std::string_view lineEnd, std::int64_t line);
-  void Append(std::string_view bytes);
-  // Where the reading found the first "<eor>" outside values (0-based); npos until then.
-  [[nodiscard]] std::size_t EndAt() const { return end_; }
-  // Whether a "<" stands inside a value read so far: the first "<eor>" may then be in one.
-  [[nodiscard]] bool LtInValues() const { return insideLts_ > 0; }
-  // Drops the text from size on: what follows a record on its line belongs to the next.
-  void Truncate(std::size_t size);
-  // No more bytes come: the rest is read, and a tag cut short by the end is no tag.
+  // Gathers the record from the source's bytes, as far as they go: the record's first line is
+  // preceded by one space, each later one by the line break before it, which stands as one
+  // space outside values and as its own bytes inside a value (once a byte follows it). The
+  // record ends at its first "<eor>" outside values (or, once a "<" was met inside a value, at
+  // the first "<eor>" of its line) and what follows it on that line up to the next "<".
+  // Returns how many bytes it took: a tag, or a CR, that the source's end cuts short, and a
+  // line break that nothing follows yet, wait for more (or for final: no more comes).
+  std::size_t Gather(std::string_view source, bool final, SourceLines& lines);
+  // The record's end has been read.
+  [[nodiscard]] bool Ended() const { return ended_; }
+  // The record is complete: a large one lists what a lookup can find.
   void Finish();
-  // As Finish, for a record that is written as it came: a large one keeps no list.
-  void FinishUnconverted();
 
   // The record may be edited: every declared value lies within the text, before the first
   // "<eor>" (which stands outside values), and holds no field tag. A record that is not sound
@@ -245,7 +246,17 @@ class Record {
   template <class Found>
   static std::size_t Read(std::string_view text, std::size_t at, std::uint64_t& owed, bool final,
                           std::size_t& insideLts, Found&& found);
-  void Scan(bool final);
+  // Reads the whole text afresh into the list.
+  void Scan();
+  // List a field tag whose "<" is at at and whose value ends at end; a stray "<" when a lookup
+  // could find it, the first "<eor>" being where the record ends.
+  void ListTag(std::size_t at, std::size_t end, std::size_t tagLength, FieldClass kind,
+               bool operatorName);
+  void ListStray(std::size_t at, FieldClass kind, bool operatorName);
+  // The text has been cut back to size: what follows a record on its line belongs to the next.
+  void CutBack(std::size_t size);
+  // A later source line begins at the text's end.
+  void Join();
   // ReadFieldLength from the tag's text.
   [[nodiscard]] std::optional<FieldLength> ReadWrittenLength(const Field& field,
                                                              LengthForm form) const;
@@ -304,8 +315,11 @@ class Record {
   bool changed_ = false;
   std::size_t end_ = kNone;    // the first "<eor>" outside values
   std::size_t insideLts_ = 0;  // "<" inside the values read, for the soundness check
-  std::size_t scanned_ = 0;    // the next byte to read
-  std::uint64_t owed_ = 0;     // value bytes still to skip there
+  std::uint64_t owed_ = 0;     // value bytes still to come
+  bool closing_ = false;       // the end tag is read: the rest of its line up to a "<" follows
+  bool ended_ = false;
+  std::size_t lineStart_ = 0;    // where the current line's bytes begin in the text
+  std::size_t textualFrom_ = 0;  // where the search for the line's first "<eor>" goes on
 
   // Where source lines met, to tell the line of a place: runs of joins one byte apart (empty
   // lines) are kept as one.

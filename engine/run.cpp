@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion run: checks, header copy, record loop, atomic replacement of the output.
 //
-// Records are gathered from the source's lines: each line is added after one space (or, inside
-// a value still owed bytes, after its own line-end bytes), and a record text ends at its first
-// "<eor>" and what follows it on that line up to the next "<". Lines arrive in pieces, so
-// memory follows the largest record, never a long line or the file.
+// Records are gathered from the source's bytes as they are read (Record::Gather), so memory
+// follows the largest record, never a long line or the file.
 #include "engine/run.h"
 
 #include <algorithm>
@@ -69,9 +67,8 @@ class Run {
   // without a header gets the converter's header alone. False when the input ends before any
   // "<eoh>" in a log that has a header.
   bool CopyHeader() {
-    if (!reader_.HasHeader()) {
+    if (!HasHeader(reader_, lines_.line)) {
       conversion_.Counts.noHeader = true;
-      line_ = reader_.LinesPassed();
       out_.AppendLine(kConverterLine);
       out_.AppendLine(kHeaderEnd);
       out_.Release();
@@ -80,9 +77,10 @@ class Run {
     HeaderValues values;
     std::string held;  // the end of the current line, held back: "<eoh>" may be cut apart
     std::string_view piece;
+    bool atLineStart = true;
     while (reader_.ReadPiece(piece)) {
-      if (atLineStart_) ++line_;
-      if (line_ == 1 && firstBytes_.size() < 2) {
+      if (atLineStart) ++lines_.line;
+      if (lines_.line == 1 && firstBytes_.size() < 2) {
         // A UTF-16 log's tags are not ASCII: it is refused before anything is written.
         firstBytes_.append(piece.substr(0, 2 - firstBytes_.size()));
         if (firstBytes_ == "\xff\xfe" || firstBytes_ == "\xfe\xff") {
@@ -90,12 +88,12 @@ class Run {
           return false;
         }
       }
-      atLineStart_ = reader_.LineEnded();
+      atLineStart = reader_.LineEnded();
       const std::size_t end = EndOfFirst(kHeaderEnd, held, piece);
       if (end == std::string_view::npos) {
         values.Feed(piece);
         held.append(piece);
-        if (atLineStart_) {
+        if (atLineStart) {
           out_.Append(held);
           out_.Append(values.LineBreak(reader_.LineEnd()) ? reader_.LineEnd() : "\r\n");
           held.clear();
@@ -120,15 +118,16 @@ class Run {
         out_.Append(piece.substr(0, lt));
         if (lt != std::string_view::npos) {
           EndHeader();
-          Take(piece.substr(lt));
-          break;
+          // The records begin at that "<": it and the rest of its line are read again.
+          reader_.PutBack(piece.size() - lt + reader_.LineEnd().size());
+          lines_.atLineStart = false;
+          return true;
         }
         if (reader_.LineEnded() || !reader_.ReadPiece(piece)) {
           EndHeader();
           break;
         }
       }
-      if (reader_.LineEnded()) LineEnded();
       return true;
     }
     return false;
@@ -139,25 +138,27 @@ class Run {
 
   void RecordLoop() {
     progress_.SetVisible(true);
-    std::string_view piece;
-    while (reader_.ReadPiece(piece)) {
-      if (atLineStart_) {
-        ++line_;
-        if (++loopLines_ % kProgressEvery == 0) progress_.SetPosition(loopLines_);
-      }
-      atLineStart_ = false;
-      Take(piece);
-      if (reader_.LineEnded()) LineEnded();
-    }
-    progress_.SetPosition(loopLines_);
-
     Record& record = conversion_.RecordText;
-    if (closing_) {
-      EndRecord();
-    } else if (record.Gathered().find('<') != std::string::npos) {
+    const std::int64_t before = lines_.line;  // the lines the header took
+    std::int64_t nextPosition = kProgressEvery;
+    for (bool more = true;;) {
+      reader_.Take(record.Gather(reader_.Buffered(), !more, lines_));
+      for (; nextPosition <= lines_.line - before; nextPosition += kProgressEvery) {
+        progress_.SetPosition(nextPosition);
+      }
+      if (record.Ended()) {
+        EndRecord();
+      } else if (!more) {
+        break;
+      } else {
+        more = reader_.ReadMore();
+      }
+    }
+    progress_.SetPosition(lines_.line - before);
+
+    if (record.Gathered().find('<') != std::string::npos) {
       // A last record cut short keeps its text when it holds a field at all.
       conversion_.Counts.unterminatedCopied = true;
-      record.FinishUnconverted();
       conversion_.Note(Change::kCopiedUnconverted, "the last record has no <eor>");
       Write();
     }
@@ -172,55 +173,7 @@ class Run {
     out_.Release();
   }
 
-  // A piece of the current line.
-  void Take(std::string_view piece) {
-    Record& record = conversion_.RecordText;
-    for (;;) {
-      if (record.Empty() || startLine_) {
-        record.StartLine(previousEnd_, line_);
-        lineStart_ = record.Gathered().size();
-        startLine_ = false;
-      }
-      if (closing_) {
-        // The rest of the line up to the next "<" belongs to the record; that "<" starts the
-        // next one.
-        const std::size_t lt = piece.find('<');
-        record.Append(piece.substr(0, lt));
-        if (lt == std::string_view::npos) return;
-        EndRecord();
-        piece.remove_prefix(lt);
-        continue;
-      }
-      const std::size_t before = record.Gathered().size();
-      record.Append(piece);
-      std::size_t end = record.EndAt();
-      if (record.LtInValues()) {
-        // The first "<eor>" of the line counts, also one that a value holds.
-        const std::size_t from = std::max(lineStart_, before - std::min<std::size_t>(before, 4));
-        const std::int64_t at =
-            SearchNoCase(kEndTag, std::string_view(record.Gathered()).substr(from));
-        end = at == 0 ? std::string::npos : from + static_cast<std::size_t>(at - 1);
-      }
-      if (end == std::string::npos) return;
-      closing_ = true;
-      const std::size_t lt = record.Gathered().find('<', end + kEndTag.size());
-      if (lt == std::string::npos) return;
-      carry_.assign(record.Gathered(), lt);
-      record.Truncate(lt);
-      EndRecord();
-      piece = carry_;
-    }
-  }
-
-  void LineEnded() {
-    if (closing_) EndRecord();
-    previousEnd_ = reader_.LineEnd();
-    startLine_ = true;
-    atLineStart_ = true;
-  }
-
   void EndRecord() {
-    closing_ = false;
     Record& record = conversion_.RecordText;
     record.Finish();
     if (record.Sound()) {
@@ -266,26 +219,19 @@ class Run {
     const std::uint64_t start = out_.Written();
     WriteRecord(record, out_);
     ++conversion_.Counts.records;
-    request_.changes->RecordChanged(
-        {firstLine, call, qsoDate, timeOn, conversion_.Changes, line_, start, out_.Written()});
+    request_.changes->RecordChanged({firstLine, call, qsoDate, timeOn, conversion_.Changes,
+                                     lines_.line, start, out_.Written()});
     conversion_.Changes.clear();
   }
 
   Conversion& conversion_;
   const OperatorSettings& settings_;
   const RunRequest& request_;
-  SourcePieces reader_;
+  LineReader& reader_;
   OutputBuffer& out_;
   ProgressSink& progress_;
-  std::int64_t line_ = 0;         // source lines begun, the header's included
-  std::int64_t loopLines_ = 0;    // lines the record loop has begun
-  bool atLineStart_ = true;       // the next piece begins a line
-  bool startLine_ = false;        // the record text takes a line break before the next piece
-  std::string_view previousEnd_;  // the bytes that ended the line before
-  std::size_t lineStart_ = 0;     // where the current line's bytes begin in the record text
-  bool closing_ = false;          // the record's "<eor>" is in: the rest of its line follows
-  std::string carry_;             // what follows a record on its line, for the next
-  std::string firstBytes_;        // the source's first two bytes, as far as read
+  SourceLines lines_;       // the header's lines included
+  std::string firstBytes_;  // the source's first two bytes, as far as read
   bool utf16_ = false;
 };
 

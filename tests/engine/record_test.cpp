@@ -436,71 +436,112 @@ TEST(Record, SoundWhenEveryValueLiesWithinAndHoldsNoTag) {
   }
 }
 
-// Gathered line by line: a line break inside a value is the value's own bytes, outside one
-// space; a tag cut apart by the pieces is read whole; lines are counted for messages.
+// The source handed to the record as the record loop hands it over, a piece at a time: what a
+// call leaves waits in front of the next piece, and the last call is final. Returns what the
+// record left of the source.
+std::string GatherInPieces(Record& record, std::string_view source,
+                           const std::vector<std::size_t>& sizes, SourceLines& lines) {
+  std::string pending;
+  std::size_t at = 0;
+  for (std::size_t i = 0; !record.Ended(); ++i) {
+    const std::size_t size = i < sizes.size() ? sizes[i] : source.size();
+    pending.append(source.substr(at, size));
+    at = std::min(source.size(), at + size);
+    pending.erase(0, record.Gather(pending, at == source.size(), lines));
+    if (at == source.size() && !record.Ended()) {
+      pending.erase(0, record.Gather(pending, true, lines));
+      break;
+    }
+  }
+  return pending + std::string(source.substr(at));
+}
+
+// Gathered from the source's lines: a line break inside a value is the value's own bytes,
+// outside one a space; a tag cut apart by the pieces is read whole; lines are counted for
+// messages; the record ends with the line of its end tag.
 TEST(Record, GatheringReadsLinesAsTheyCome) {
-  Record record;
-  record.StartLine("", 7);
-  record.Append("<call:5>QX2AA <notes:12>Tom");
-  record.StartLine("\r\n", 8);
-  record.Append("Rivert");
-  record.Append("o <ba");
-  record.Append("nd:");
-  record.Append("3>20M <comment:4>a<");
-  EXPECT_TRUE(record.LtInValues());
-  // The comment's value ends with the line break; the empty line after it is outside.
-  record.StartLine("\r\n", 9);
-  record.StartLine("\n", 10);
-  record.Append("<mode:3>SSB <eor> tail");
+  const std::string source =
+      "<call:5>QX2AA <notes:12>Tom\r\nRiverto <band:3>20M <comment:4>a<\r\n\n<mode:3>SSB <eor> "
+      "tail\r\n<call:5>QX3BB <eor>";
   const std::string text =
       " <call:5>QX2AA <notes:12>Tom\r\nRiverto <band:3>20M <comment:4>a<\r\n <mode:3>SSB <eor> "
       "tail";
-  EXPECT_EQ(record.Text(), text);
-  EXPECT_EQ(record.EndAt(), text.find("<eor>"));
-  record.Finish();
-  EXPECT_EQ(record.FirstLine(), 7);
-  struct Row {
-    const char* tag;
-    std::int64_t line;
-  } rows[] = {{"<call:", 7}, {"<notes:", 7}, {"<band:", 8}, {"<comment:", 8}, {"<mode:", 10}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.tag);
-    const Field* field = nullptr;
-    for (const LookedUp& looked : kLookedUp) {
-      if (std::string_view(looked.tag) == row.tag) field = record.Find(looked.kind);
+  const std::vector<std::size_t> cuts[] = {
+      {source.size()}, {34, 5, 3, 20}, {29, 1, 1}, {70, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+  for (const auto& sizes : cuts) {
+    SCOPED_TRACE(sizes.front());
+    Record record;
+    SourceLines lines{6, true};
+    EXPECT_EQ(GatherInPieces(record, source, sizes, lines), "<call:5>QX3BB <eor>");
+    ASSERT_TRUE(record.Ended());
+    EXPECT_EQ(lines.line, 10);
+    EXPECT_TRUE(lines.atLineStart);
+    record.Finish();
+    ASSERT_EQ(record.Text(), text);
+    EXPECT_EQ(record.FirstLine(), 7);
+    struct Row {
+      const char* tag;
+      std::int64_t line;
+    } rows[] = {{"<call:", 7}, {"<notes:", 7}, {"<band:", 8}, {"<comment:", 8}, {"<mode:", 10}};
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.tag);
+      const Field* field = nullptr;
+      for (const LookedUp& looked : kLookedUp) {
+        if (std::string_view(looked.tag) == row.tag) field = record.Find(looked.kind);
+      }
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(record.PositionOf(*field), text.find(row.tag));
+      EXPECT_EQ(record.LineOf(*field), row.line);
     }
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(record.PositionOf(*field), text.find(row.tag));
-    EXPECT_EQ(record.LineOf(*field), row.line);
+    EXPECT_TRUE(record.Sound());
+    ExpectAnswersAsFresh(record);
   }
-  EXPECT_TRUE(record.Sound());
-  ExpectAnswersAsFresh(record);
 }
 
-// What follows a record on its line belongs to the next one: the text is cut back.
-TEST(Record, TruncateDropsWhatFollows) {
-  Record record;
-  record.StartLine("", 1);
-  record.Append("<call:5>QX2AA <eor> <call:5>QX3BB <comm");
-  const std::size_t next = record.Text().find("<call:5>QX3BB");
-  EXPECT_EQ(record.EndAt(), record.Text().find("<eor>"));
-  record.Truncate(next);
-  record.Finish();
-  EXPECT_EQ(record.Text(), " <call:5>QX2AA <eor> ");
-  EXPECT_EQ(Found(record, FieldClass::kCall), 2);
-  ExpectAnswersAsFresh(record);
-}
-
-// Cut inside its end tag, the record still names the end tag it read. (The run cuts only at a
-// "<" after the end tag.)
-TEST(Record, TruncateInsideTheEndTagForgetsIt) {
-  Record record;
-  record.StartLine("", 1);
-  record.Append("<call:5>QX2AA <eor>");
-  record.Truncate(record.EndAt() + 3);
-  record.Finish();
-  ASSERT_EQ(record.Text(), " <call:5>QX2AA <eo");
-  EXPECT_EQ(record.Find(FieldClass::kEndTag), nullptr);
+// Where a record ends: what follows its end tag on the line up to the next "<" is its own, the
+// line's end is no one's, and a line break that nothing follows starts no line. Once a "<"
+// stood in a value, the line's first "<eor>" counts, also one in a value.
+TEST(Record, ARecordEndsWithItsEndTagsLine) {
+  struct Row {
+    const char* name;
+    const char* source;
+    const char* text;
+    const char* left;
+    bool ended;
+  } rows[] = {
+      {"the rest of the line", "<call:5>QX2AA <eor> tail\r\nnext", " <call:5>QX2AA <eor> tail",
+       "next", true},
+      {"up to the next <", "<call:5>QX2AA <eor> <call:5>QX3BB <comm", " <call:5>QX2AA <eor> ",
+       "<call:5>QX3BB <comm", true},
+      {"CR alone ends a line", "<call:5>QX2AA <eor>\rnext", " <call:5>QX2AA <eor>", "next", true},
+      {"an <eor> in a value, once a < stood in one",
+       "<comment:10><eor> abc <call:5>QX2AA <eor>\r\n", " <comment:10><eor> abc ",
+       "<call:5>QX2AA <eor>\r\n", true},
+      {"an <eor> in a value ends the record at its line's end",
+       "<notes:1><<comment:7>x<eor>y\r\n<call:5>QX2AA <eor>", " <notes:1><<comment:7>x<eor>y",
+       "<call:5>QX2AA <eor>", true},
+      {"a < in a value and the <eor> after it", "<comment:3>a<b <eor>\r\n", " <comment:3>a<b <eor>",
+       "", true},
+      {"an empty line before the record", "\r\n<call:5>QX2AA\r\n<eor>", "  <call:5>QX2AA <eor>", "",
+       true},
+      {"a line break at the end of the input starts no line", "<call:5>QX2AA\r\n", " <call:5>QX2AA",
+       "", false},
+      {"nor one in a value", "<comment:9>abc\r\n", " <comment:9>abc", "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (std::size_t piece = 1; piece <= std::string_view(row.source).size(); ++piece) {
+      SCOPED_TRACE(piece);
+      Record record;
+      SourceLines lines;
+      const std::vector<std::size_t> sizes(std::string_view(row.source).size(), piece);
+      EXPECT_EQ(GatherInPieces(record, row.source, sizes, lines), row.left);
+      EXPECT_EQ(record.Ended(), row.ended);
+      EXPECT_EQ(record.Text(), row.text);
+      ExpectAnswersAsFresh(record);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
 }
 
 // A field left as it stands is named by where it stood when the record came, and its line,
@@ -509,10 +550,8 @@ TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
   const std::string before =
       " <comment:5>hello <call:5>QX2AA <notes: 3>Tom <mode:x>PSK\r\n <band:x> <eor>";
   Record record;
-  record.StartLine("", 10);
-  record.Append(std::string_view(before).substr(1, before.find("\r\n") - 1));
-  record.StartLine("\r\n", 11);
-  record.Append(std::string_view(before).substr(before.find("\r\n") + 2));
+  SourceLines lines{9, true};
+  (void)record.Gather(std::string_view(before).substr(1), true, lines);
   record.Finish();
   ASSERT_EQ(record.Text(),
             " <comment:5>hello <call:5>QX2AA <notes: 3>Tom <mode:x>PSK  <band:x> <eor>");
@@ -546,9 +585,8 @@ TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
 // One line's text gathered as the run gathers a long line: a megabyte at a time.
 Record GatheredByMegabytes(std::string_view text) {
   Record record;
-  record.StartLine("", 1);
-  for (std::size_t at = 0; at < text.size(); at += 1u << 20)
-    record.Append(text.substr(at, 1u << 20));
+  SourceLines lines;
+  (void)GatherInPieces(record, text, std::vector<std::size_t>(text.size() >> 20, 1u << 20), lines);
   return record;
 }
 
@@ -589,7 +627,7 @@ TEST(Record, ALargeRecordWithoutAnEndReadsItsTextAfresh) {
   const std::string text = "<app_x_memo:" + std::to_string(filler.size()) + ">" + filler +
                            " <comment:x <call:5>QX2AA < <comment:5>hello <notes:3>Tom";
   Record record = GatheredByMegabytes(text);
-  record.FinishUnconverted();
+  ASSERT_FALSE(record.Ended());
   ASSERT_EQ(record.Text(), " " + text);
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
   for (const LookedUp& looked : kLookedUp) {
@@ -600,11 +638,7 @@ TEST(Record, ALargeRecordWithoutAnEndReadsItsTextAfresh) {
   }
   EXPECT_EQ(record.ValueOf(FieldClass::kCall), "QX2AA");
   EXPECT_FALSE(record.HasOperatorName());
-  Record withOperator;
-  withOperator.StartLine("", 1);
-  withOperator.Append(text);
-  withOperator.Append(" <Operator_2:5>QX7OP");
-  withOperator.FinishUnconverted();
+  Record withOperator = GatheredByMegabytes(text + " <Operator_2:5>QX7OP");
   EXPECT_TRUE(withOperator.HasOperatorName());
 }
 
@@ -697,18 +731,18 @@ TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
     if (random() % 2 == 0) {
       record = Record(source);
     } else {
-      // Gathered: lines begun, pieces of any size, and a cut back as the run makes one.
-      std::size_t at = 0;
-      std::int64_t line = 1;
-      while (at < source.size()) {
-        if (random() % 4 == 0) record.StartLine(random() % 2 == 0 ? "\r\n" : "\n", line++);
-        const std::size_t size = 1 + random() % 9;
-        record.Append(std::string_view(source).substr(at, size));
-        at += size;
+      // Gathered from the source in pieces of any size: the same text as gathered whole.
+      std::vector<std::size_t> sizes;
+      for (std::size_t at = 0; at < source.size(); at += sizes.back()) {
+        sizes.push_back(1 + random() % 9);
       }
-      // Cut back, as the run cuts what follows a record on its line, or anywhere.
-      const std::size_t cut = random() % (record.Gathered().size() + 1);
-      if (random() % 4 == 0) record.Truncate(cut);
+      SourceLines lines;
+      const std::string left = GatherInPieces(record, source, sizes, lines);
+      Record whole;
+      SourceLines wholeLines;
+      ASSERT_EQ(GatherInPieces(whole, source, {}, wholeLines), left);
+      ASSERT_EQ(whole.Text(), record.Text());
+      ASSERT_EQ(whole.Ended(), record.Ended());
       record.Finish();
     }
     std::string plain = record.Text();
