@@ -212,7 +212,6 @@ void Record::Clear() {
   if (fields_.capacity() > kLargestListed / 16) std::vector<Field>().swap(fields_);
   listing_ = Listing::kAll;
   unlisted_ = 0;
-  unkept_ = 0;
   classes_ = 0;
   endIndex_ = kNone;
   arena_.Clear();
@@ -247,10 +246,7 @@ void Record::Clear() {
 
 [[gnu::always_inline]] inline void Record::ListStray(std::size_t at, FieldClass kind,
                                                      bool operatorName) {
-  if (kind == FieldClass::kOther && !operatorName) {
-    ++unkept_;
-    return;
-  }
+  if (listing_ != Listing::kAll && kind == FieldClass::kOther && !operatorName) return;
   if (listing_ != Listing::kNone) {
     Field& field = fields_.emplace_back();
     field.at = at;
@@ -498,7 +494,6 @@ void Record::Scan() {
 void Record::Rescan() {
   fields_.clear();
   unlisted_ = 0;
-  unkept_ = 0;
   classes_ = 0;
   endIndex_ = kNone;
   end_ = kNone;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -235,6 +236,14 @@ class Record {
   // false to stop there.
   template <class Visit>
   void ForEachLt(Visit&& visit) const;
+  // Whether the list holds every "<" outside values: a record that grew large before its end
+  // holds only what a lookup can find.
+  [[nodiscard]] bool ListsAll() const { return listing_ == Listing::kAll; }
+  // Text() as runs of bytes, in order, each with the listed fields and stray "<" that stand in
+  // it: visit(bytes, start, fields), start being where bytes begin in the text they come from,
+  // in which the fields' places count. For a record that lists all.
+  template <class Visit>
+  void ForEachRun(Visit&& visit) const;
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
@@ -302,7 +311,6 @@ class Record {
   };
   Listing listing_ = Listing::kAll;
   std::size_t unlisted_ = 0;  // what a lookup can find, read while no list is kept
-  std::size_t unkept_ = 0;    // stray "<" read that the list does not hold
   // The classes the list has held a field of, one bit each: most lookups find none.
   std::uint32_t classes_ = 0;
   static constexpr std::uint32_t ClassBit(FieldClass kind) {
@@ -390,36 +398,42 @@ void Record::ForEachLt(Visit&& visit) const {
     });
     return;
   }
-  const char* data = text_.data();
   const std::size_t size = text_.size();
-  std::size_t from = 0;  // how far the stray "<" between fields have been visited
-  // Every "<" between fields that the list does not hold is a stray one.
-  const auto strays = [&](std::size_t to) {
-    while (from < to) {
-      // Most gaps are a space or two.
-      if (to - from > 16) {
-        const void* lt = std::memchr(data + from, '<', to - from);
-        if (lt == nullptr) break;
-        from = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
-      }
-      if (data[from] == '<' && !visit(from, from + 1)) return false;
-      ++from;
+  for (const Field& field : fields_) {
+    if (!visit(field.at, field.end < size ? field.end : size)) return;
+  }
+}
+
+template <class Visit>
+void Record::ForEachRun(Visit&& visit) const {
+  const std::span<const Field> fields(fields_);
+  const std::string_view text = text_;
+  std::size_t from = 0;   // in the text: where the next run begins
+  std::size_t first = 0;  // the next run's first field
+  // The text's runs up to to, around the fields cut out, their fields up to end.
+  const auto runsTo = [&](std::size_t end, std::size_t to) {
+    for (std::size_t i = first; i < end; ++i) {
+      if (!fields_[i].removed) continue;
+      visit(text.substr(from, fields_[i].at - from), from, fields.subspan(first, i - first));
+      from = fields_[i].end;  // only whole fields are cut out
+      first = i + 1;
     }
-    return true;
+    visit(text.substr(from, to - from), from, fields.subspan(first, end - first));
+    from = to;
+    first = end;
   };
-  if (unkept_ == 0) {
-    for (const Field& field : fields_) {
-      if (!visit(field.at, field.end < size ? field.end : size)) return;
-    }
+  if (arena_.Empty()) {
+    runsTo(fields_.size(), text.size());
     return;
   }
-  for (const Field& field : fields_) {
-    if (!strays(field.at)) return;
-    const std::size_t end = field.end < size ? field.end : size;
-    if (!visit(field.at, end)) return;
-    from = end;
-  }
-  (void)strays(size);
+  // The appended fields stand together in front of the first "<eor>", and so does their text.
+  const std::size_t eor = EndIndex();
+  std::size_t appended = eor;
+  while (appended > 0 && fields_[appended - 1].appended) --appended;
+  runsTo(appended, fields_[eor].at);
+  visit(arena_.View(), std::size_t{0}, fields.subspan(appended, eor - appended));
+  first = eor;
+  runsTo(fields_.size(), text.size());
 }
 
 }  // namespace qsomend

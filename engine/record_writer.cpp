@@ -134,7 +134,69 @@ class Layout {
 
 }  // namespace
 
+void CollapsedText::Clear() {
+  text_.clear();
+  lts_.clear();
+  floor_ = 0;
+}
+
+void CollapsedText::Run(std::string_view bytes, std::size_t start, std::span<const Field> fields) {
+  std::size_t offset = text_.size();  // where the run's first byte stands, less what went since
+  text_.append(bytes);
+  for (const Field& field : fields) {
+    std::size_t at = offset + (field.at - start);
+    std::size_t spaces = at;
+    while (spaces > floor_ && text_[spaces - 1] == ' ') --spaces;
+    if (at - spaces >= 2) {
+      const std::size_t drop = at - spaces - 1;
+      text_.erase(spaces + 1, drop);
+      offset -= drop;
+      at -= drop;
+    }
+    lts_.push_back(at);
+    // A value that runs past the text ends with it.
+    floor_ = at + (std::min(field.end, start + bytes.size()) - field.at);
+  }
+}
+
+namespace {
+
+// The four lines of a collapsed text, cut in front of its "<": the first n + 1 characters, then
+// on to the next "<", n being a quarter, then a third and a half of what remains; lines 2 to 4
+// start with three spaces. A line without such a "<" takes all that remains. Line 1 starts at
+// the record's first field, without the space in front of it.
+void AppendLines(const CollapsedText& record, OutputBuffer& out) {
+  const std::string_view text = record.Text();
+  std::size_t start = !text.empty() && text[0] == ' ' ? 1 : 0;
+  std::size_t cut = text.size() / 4 + 1;
+  int line = 0;
+  for (const std::size_t at : record.Lts()) {
+    if (at < cut) continue;
+    out.Append(text.substr(start, at - start));
+    out.Append(kLineBreak);
+    start = at;
+    if (++line == 3) break;
+    cut = start + (text.size() - start) / static_cast<std::size_t>(4 - line) + 1;
+  }
+  out.Append(text.substr(start));
+  out.Append(kLineEnd);
+  for (; line < 3; ++line) out.Append(kEmptyLine);
+}
+
+}  // namespace
+
 void WriteRecord(Record& record, OutputBuffer& out) {
+  if (record.ListsAll()) {
+    CollapsedText& collapsed = out.Collapsed();
+    collapsed.Clear();
+    record.ForEachRun([&](std::string_view bytes, std::size_t start,
+                          std::span<const Field> fields) { collapsed.Run(bytes, start, fields); });
+    AppendLines(collapsed, out);
+    record.Clear();
+    return;
+  }
+  // A large record lists only what a lookup can find: its text is read afresh, twice, rather
+  // than copied.
   record.Settle();
   const std::string_view text = record.Gathered();
   std::size_t dropped = 0;

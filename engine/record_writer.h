@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,22 @@
 #include "engine/record.h"
 
 namespace qsomend {
+
+// A record's text as the writer lays it out: each run of spaces in front of a "<" outside values
+// made one, and where each "<" then stands. Kept from record to record for its memory.
+class CollapsedText {
+ public:
+  void Clear();
+  // The next run of the record's text (Record::ForEachRun).
+  void Run(std::string_view bytes, std::size_t start, std::span<const Field> fields);
+  [[nodiscard]] std::string_view Text() const { return text_; }
+  [[nodiscard]] const std::vector<std::size_t>& Lts() const { return lts_; }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> lts_;
+  std::size_t floor_ = 0;  // where the last "<" or its value ends: no space in front of it goes
+};
 
 // The output's bytes on their way to the file, handed over a megabyte at a time, so that
 // neither a large log nor a large record is ever held whole.
@@ -44,6 +61,8 @@ class OutputBuffer {
   [[nodiscard]] std::string_view Bytes() const { return {data_.get(), size_}; }
   // Bytes appended so far, handed over or not: where the next byte will stand in the output.
   [[nodiscard]] std::uint64_t Written() const { return handedOver_ + size_; }
+  // Where the writer lays a record out before its lines are appended.
+  [[nodiscard]] CollapsedText& Collapsed() { return collapsed_; }
 
  private:
   // Makes room for bytes, or hands them over directly when they are many.
@@ -55,6 +74,7 @@ class OutputBuffer {
   OutputFile* file_;
   bool held_;
   std::uint64_t handedOver_ = 0;
+  CollapsedText collapsed_;
 };
 
 // Appends the record's four lines, each ending in CR LF, and empties it.

@@ -243,5 +243,29 @@ TEST(RecordWriter, ChangedRecordsAreLaidOutAsTheirText) {
   }
 }
 
+// A record that grew past a megabyte before its end lists only what a lookup can find: it is laid
+// out by reading its text afresh, to the same lines as a record that lists everything.
+TEST(RecordWriter, ALargeRecordIsLaidOutByTheSameRules) {
+  std::string filler;
+  while (filler.size() < (std::size_t{3} << 20)) filler += "<a:1>x  <  zz <b:3>y  ";
+  const std::string source =
+      "<call:5>QX2AA   <comment:3>a<b " + filler + "  <notes:3>Tom <mode:3>PSK   <eor>  tail\r\n";
+  Record record;
+  SourceLines lines;
+  std::size_t at = 0;
+  while (!record.Ended()) {
+    const std::string_view piece = std::string_view(source).substr(at, 1u << 16);
+    at += record.Gather(piece, at + piece.size() == source.size(), lines);
+  }
+  record.Finish();
+  ASSERT_FALSE(record.ListsAll());
+  record.RemoveField(*record.Find(FieldClass::kNotes), {1, 3});
+  record.AppendField("qth", "Riverton");
+  const std::string changed = record.Text();
+  OutputBuffer out;
+  WriteRecord(record, out);
+  EXPECT_TRUE(out.Bytes() == PlainLayout(changed));
+}
+
 }  // namespace
 }  // namespace qsomend
