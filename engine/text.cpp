@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text.h"
 
+#include <bit>
 #include <cstring>
 
 #include "engine/error.h"
@@ -32,35 +33,64 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101U;
+constexpr std::uint64_t kHighs = 0x8080808080808080U;
+
+// The first place from at to last (0-based) where text holds first, or with fold (0x20, for a
+// lower-case letter) either case of it, and matches(place) says the rest follows; npos when
+// none. The bytes are asked eight at a time where the text has eight: a high bit marks each
+// byte that may be first, every one that is among them.
+template <class Matches>
+std::size_t FindFirst(std::string_view text, std::size_t at, std::size_t last, char first,
+                      unsigned char fold, Matches&& matches) {
+  const auto wanted = static_cast<unsigned char>(first);
+  const auto is = [&](std::size_t i) {
+    return (static_cast<unsigned char>(text[i]) | fold) == wanted && matches(i);
+  };
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= text.size() && at <= last; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, 8);
+      const std::uint64_t x = (word | kOnes * fold) ^ (kOnes * wanted);  // a zero byte: first
+      for (std::uint64_t may = (x - kOnes) & ~x & kHighs; may != 0; may &= may - 1) {
+        const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(may)) / 8;
+        if (i > last) return std::string_view::npos;
+        if (is(i)) return i;
+      }
+    }
+  }
+  for (; at <= last; ++at) {
+    if (is(at)) return at;
+  }
+  return std::string_view::npos;
+}
+
+std::int64_t Place(std::size_t at) {
+  return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+}  // namespace
+
 std::int64_t Search(std::string_view pattern, std::string_view text, std::int64_t from) {
-  if (pattern.empty() || text.empty()) return 0;
+  if (pattern.empty() || pattern.size() > text.size()) return 0;
   if (from < 1) from = 1;
   if (from > Size(text)) return 0;
-  // Byte by byte: the texts searched are a comment's few dozen bytes, shorter than a library
-  // search takes to set out.
-  const std::size_t last = text.size() < pattern.size() ? 0 : text.size() - pattern.size() + 1;
-  for (auto i = static_cast<std::size_t>(from - 1); i < last; ++i) {
-    if (text[i] != pattern[0]) continue;
-    std::size_t k = 1;
-    while (k < pattern.size() && text[i + k] == pattern[k]) ++k;
-    if (k == pattern.size()) return static_cast<std::int64_t>(i) + 1;
-  }
-  return 0;
+  return Place(FindFirst(text, static_cast<std::size_t>(from - 1), text.size() - pattern.size(),
+                         pattern[0], 0, [&](std::size_t i) {
+                           return std::memcmp(text.data() + i + 1, pattern.data() + 1,
+                                              pattern.size() - 1) == 0;
+                         }));
 }
 
 std::int64_t SearchNoCase(std::string_view lowerPattern, std::string_view text) {
   if (lowerPattern.empty() || lowerPattern.size() > text.size()) return 0;
-  // The first character decides most places at once, in either case. Folding sets bit 0x20:
-  // where the first character has it, one test lets through both cases of it (and a few other
-  // bytes, which the full comparison turns away).
   const char first = lowerPattern[0];
-  const char upper = UpperChar(first);
-  const bool oneTest = (static_cast<unsigned char>(first) & 0x20U) != 0;
-  for (std::size_t i = 0; i + lowerPattern.size() <= text.size(); ++i) {
-    if (oneTest ? (text[i] | 0x20) != first : text[i] != first && text[i] != upper) continue;
-    if (StartsWithNoCase(text, i, lowerPattern)) return static_cast<std::int64_t>(i) + 1;
-  }
-  return 0;
+  // A lower-case letter stands for itself and its upper case: they differ in bit 0x20 alone.
+  const unsigned char fold = first >= 'a' && first <= 'z' ? 0x20 : 0;
+  return Place(FindFirst(text, 0, text.size() - lowerPattern.size(), first, fold,
+                         [&](std::size_t i) { return StartsWithNoCase(text, i, lowerPattern); }));
 }
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lowerPattern) {

@@ -33,7 +33,8 @@ TEST(Text, SearchIsOneBasedExactAndZeroWhenNothingFound) {
 // "[" and "{", 0xC4 and 0xE4) and patterns that begin with them or with a letter.
 TEST(Text, SearchesAgreeWithTheLibrarySearchOnRandomTexts) {
   std::mt19937 random(5);
-  const std::string bytes = "aAbB@`[{zZ \xc4\xe4.<";
+  // Bytes that differ from others in bit 0x20 alone, which folding sets, and in bit 0x01.
+  const std::string bytes = "aAbB@`[{zZ \xc4\xe4.<\x1c=\x01";
   const auto text = [&](std::size_t most) {
     std::string out;
     for (auto count = random() % (most + 1); count > 0; --count) {
@@ -42,9 +43,9 @@ TEST(Text, SearchesAgreeWithTheLibrarySearchOnRandomTexts) {
     return out;
   };
   for (int round = 0; round < 20000; ++round) {
-    const std::string haystack = text(12);
+    const std::string haystack = text(round % 2 == 0 ? 12 : 40);
     const std::string pattern = text(3);
-    const auto from = static_cast<std::int64_t>(random() % 14) - 1;
+    const auto from = static_cast<std::int64_t>(random() % (haystack.size() + 3)) - 1;
     SCOPED_TRACE("'" + pattern + "' in '" + haystack + "' from " + std::to_string(from));
     const auto plain = [](std::string_view p, std::string_view t, std::int64_t start) {
       if (p.empty() || t.empty() || start > static_cast<std::int64_t>(t.size())) return 0L;
