@@ -135,25 +135,46 @@ class Layout {
 }  // namespace
 
 void CollapsedText::Clear() {
-  text_.clear();
-  lts_.clear();
+  size_ = 0;
+  lts_size_ = 0;
   floor_ = 0;
 }
 
+void CollapsedText::Reserve(std::size_t size, std::size_t lts) {
+  if (size > capacity_) {
+    const std::size_t capacity = std::max(size, 2 * capacity_);
+    auto text = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(text.get(), text_.get(), size_);
+    text_ = std::move(text);
+    capacity_ = capacity;
+  }
+  if (lts > ltsCapacity_) {
+    const std::size_t capacity = std::max(lts, 2 * ltsCapacity_);
+    auto places = std::make_unique_for_overwrite<std::size_t[]>(capacity);
+    if (lts_size_ > 0) std::memcpy(places.get(), lts_.get(), lts_size_ * sizeof(std::size_t));
+    lts_ = std::move(places);
+    ltsCapacity_ = capacity;
+  }
+}
+
 void CollapsedText::Run(std::string_view bytes, std::size_t start, std::span<const Field> fields) {
-  std::size_t offset = text_.size();  // where the run's first byte stands, less what went since
-  text_.append(bytes);
+  Reserve(size_ + bytes.size(), lts_size_ + fields.size());
+  char* text = text_.get();
+  if (!bytes.empty()) std::memcpy(text + size_, bytes.data(), bytes.size());
+  std::size_t offset = size_;  // where the run's first byte stands, less what went since
+  size_ += bytes.size();
   for (const Field& field : fields) {
     std::size_t at = offset + (field.at - start);
     std::size_t spaces = at;
-    while (spaces > floor_ && text_[spaces - 1] == ' ') --spaces;
+    while (spaces > floor_ && text[spaces - 1] == ' ') --spaces;
     if (at - spaces >= 2) {
       const std::size_t drop = at - spaces - 1;
-      text_.erase(spaces + 1, drop);
+      std::memmove(text + spaces + 1, text + at, size_ - at);
+      size_ -= drop;
       offset -= drop;
       at -= drop;
     }
-    lts_.push_back(at);
+    lts_[lts_size_++] = at;
     // A value that runs past the text ends with it.
     floor_ = at + (std::min(field.end, start + bytes.size()) - field.at);
   }

@@ -28,12 +28,19 @@ class CollapsedText {
   void Clear();
   // The next run of the record's text (Record::ForEachRun).
   void Run(std::string_view bytes, std::size_t start, std::span<const Field> fields);
-  [[nodiscard]] std::string_view Text() const { return text_; }
-  [[nodiscard]] const std::vector<std::size_t>& Lts() const { return lts_; }
+  [[nodiscard]] std::string_view Text() const { return {text_.get(), size_}; }
+  [[nodiscard]] std::span<const std::size_t> Lts() const { return {lts_.get(), lts_size_}; }
 
  private:
-  std::string text_;
-  std::vector<std::size_t> lts_;
+  // Room for size bytes and lts places, what is there kept.
+  void Reserve(std::size_t size, std::size_t lts);
+
+  std::unique_ptr<char[]> text_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  std::unique_ptr<std::size_t[]> lts_;
+  std::size_t lts_size_ = 0;
+  std::size_t ltsCapacity_ = 0;
   std::size_t floor_ = 0;  // where the last "<" or its value ends: no space in front of it goes
 };
 
