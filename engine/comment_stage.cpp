@@ -47,7 +47,7 @@ void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
 
   if (const std::int64_t f = SearchNoCase("freq=", comment); f != 0) Delete(comment, f, 5);
   comment = TrimSpaces(comment);
-  if (!comment.empty()) record.AppendField("comment", comment);
+  if (!comment.empty()) record.AppendField(FieldClass::kComment, comment);
   if (conversion.NoteChanges && hadComment) {
     if (comment.empty() && !before.empty()) {
       conversion.Note(Change::kCommentRemoved, before);

@@ -227,7 +227,7 @@ void ExtractFrequency(Conversion& conversion) {
     RemoveFrequencyFromComment(conversion, static_cast<std::size_t>(row->mhzDigits));
   }
   if (conversion.WorkText.empty()) return;
-  conversion.RecordText.AppendField("freq", conversion.WorkText);
+  conversion.RecordText.AppendField(FieldClass::kFreq, conversion.WorkText);
   ++conversion.Counts.frequency;
   conversion.Note(Change::kFrequencyAdded, conversion.WorkText);
 }

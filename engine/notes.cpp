@@ -36,12 +36,12 @@ void ProcessNotes(Conversion& conversion) {
 
   record.RemoveField(*field, *length);
   if (!name.empty()) {
-    record.AppendField("name", name);
+    record.AppendField(FieldClass::kName, name);
     ++conversion.Counts.names;
     conversion.Note(Change::kNameFromNotes, name);
   }
   if (!qth.empty()) {
-    record.AppendField("qth", qth);
+    record.AppendField(FieldClass::kQth, qth);
     ++conversion.Counts.qths;
     conversion.Note(Change::kQthFromNotes, qth);
   }

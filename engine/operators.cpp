@@ -9,7 +9,7 @@ namespace qsomend {
 namespace {
 
 void AddOperator(Conversion& conversion, std::string_view call, Change how) {
-  conversion.RecordText.AppendField("operator", call);
+  conversion.RecordText.AppendField(FieldClass::kOperator, call);
   ++conversion.Counts.operators;
   conversion.Note(how, call);
 }

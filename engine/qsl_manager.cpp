@@ -62,7 +62,7 @@ void ExtractQslManager(Conversion& conversion) {
   }
 
   // Added before the call leaves the comment, where it is read from.
-  conversion.RecordText.AppendField("qsl_via", call);
+  conversion.RecordText.AppendField(FieldClass::kQslVia, call);
   ++conversion.Counts.qslVia;
   conversion.Note(Change::kQslViaAdded, call);
   Delete(comment, p, static_cast<std::int64_t>(end) - (p - 1));

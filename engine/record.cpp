@@ -25,6 +25,9 @@ constexpr std::uint64_t NameKey(std::string_view name) {
   return key;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101U;
+constexpr std::uint64_t kHighs = 0x8080808080808080U;
+
 // NameKey of the run bytes from at on, read as one number where the text has eight.
 std::uint64_t NameKeyAt(std::string_view text, std::size_t at, std::size_t run) {
   if (run == 0) return 0;
@@ -39,7 +42,7 @@ std::uint64_t NameKeyAt(std::string_view text, std::size_t at, std::size_t run) 
     std::memcpy(&bytes, text.data() + at, text.size() - at);
   }
   const std::uint64_t mask = count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-  return (bytes | 0x2020202020202020U) & mask;
+  return (bytes | kOnes * 0x20) & mask;
 }
 
 struct NamedClass {
@@ -62,9 +65,6 @@ constexpr std::size_t kLongestName = 8;
 
 constexpr std::uint64_t kOperatorKey = NameKey("operator");
 constexpr std::uint64_t kEorKey = NameKey("eor");
-
-constexpr std::uint64_t kOnes = 0x0101010101010101U;
-constexpr std::uint64_t kHighs = 0x8080808080808080U;
 
 // The first "<", CR or LF from at on, or size: where reading a record stops. Eight bytes at a
 // time are asked whether any is a "<" or a control character, which most text has none of.
@@ -241,7 +241,7 @@ void Record::Clear() {
   field.tagLength = static_cast<std::uint32_t>(tagLength);
   field.kind = kind;
   field.operatorName = operatorName;
-  classes_ |= ClassBit(kind);
+  classes_ |= ClassBit(kind) | OperatorNameBit(operatorName);
 }
 
 [[gnu::always_inline]] inline void Record::ListStray(std::size_t at, FieldClass kind,
@@ -253,7 +253,7 @@ void Record::Clear() {
     field.end = at + 1;
     field.kind = kind;
     field.operatorName = operatorName;
-    classes_ |= ClassBit(kind);
+    classes_ |= ClassBit(kind) | OperatorNameBit(operatorName);
   } else {
     ++unlisted_;
   }
@@ -557,6 +557,7 @@ bool Record::HasOperatorName() const {
     });
     return found;
   }
+  if ((classes_ & OperatorNameBit(true)) == 0) return false;
   return std::any_of(fields_.begin(), fields_.end(),
                      [](const Field& field) { return field.operatorName && !field.removed; });
 }
@@ -650,8 +651,10 @@ std::string_view Record::After(const Field& field) const {
 }
 
 std::optional<FieldLength> ReadFieldLength(std::string_view rest, LengthForm form) {
-  const auto accept = [](std::int64_t digits, std::optional<std::int32_t> length) {
-    return length && *length >= 0 ? std::optional<FieldLength>({digits, *length}) : std::nullopt;
+  const auto accept = [](std::size_t digits, std::optional<std::int32_t> length) {
+    if (!length || *length < 0 || digits > std::size_t{INT32_MAX})
+      return std::optional<FieldLength>();
+    return std::optional<FieldLength>({static_cast<std::int32_t>(digits), *length});
   };
   if (form == LengthForm::kOneDigit) {
     // Of single characters the number conversion takes the digits only. A digit that the
@@ -668,10 +671,10 @@ std::optional<FieldLength> ReadFieldLength(std::string_view rest, LengthForm for
   // Three digits and more are read whole, so that long comments and notes are handled too.
   if (run >= 3) {
     if (after != '>') return std::nullopt;
-    return accept(static_cast<std::int64_t>(run), TryConvertNumber(rest.substr(0, run)));
+    return accept(run, TryConvertNumber(rest.substr(0, run)));
   }
-  const std::int64_t digits = rest.substr(0, 2).find('>') != std::string_view::npos ? 1 : 2;
-  return accept(digits, TryConvertNumber(rest.substr(0, static_cast<std::size_t>(digits))));
+  const std::size_t digits = rest.substr(0, 2).find('>') != std::string_view::npos ? 1 : 2;
+  return accept(digits, TryConvertNumber(rest.substr(0, digits)));
 }
 
 std::optional<FieldLength> Record::ReadWrittenLength(const Field& field, LengthForm form) const {
@@ -764,7 +767,8 @@ std::size_t Record::EndBefore() const {
   return q == 0 ? kNone : static_cast<unsigned char>(text_[q - 1]);
 }
 
-void Record::AppendField(std::string_view name, std::string_view value) {
+void Record::AppendField(FieldClass kind, std::string_view value) {
+  const std::string_view name = ClassName(kind);
   if (EndIndex() == fields_.size()) {
     // No "<eor>": the field goes in front of everything, as the text's start takes it.
     Flatten();
@@ -798,11 +802,9 @@ void Record::AppendField(std::string_view name, std::string_view value) {
   field.tagLength = static_cast<std::uint32_t>(tagLength);
   field.end = at + tagLength + value.size();
   field.appended = true;
-  // The key from the name as given: read back from the arena, its bytes would not yet be there.
-  const std::uint64_t key = NameKey(name);
-  field.kind = NameClass(name.size(), key);
-  field.operatorName = name.size() >= kLongestName && key == kOperatorKey;
-  classes_ |= ClassBit(field.kind);
+  field.kind = kind;
+  field.operatorName = kind == FieldClass::kOperator;
+  classes_ |= ClassBit(kind) | OperatorNameBit(field.operatorName);
   ++endIndex_;
   changed_ = true;
 }
@@ -827,7 +829,7 @@ void Record::AppendFields(std::string_view text) {
     }
     field.kind = ClassAt(arena_.View(), at, field.operatorName);
     field.appended = true;
-    classes_ |= ClassBit(field.kind);
+    classes_ |= ClassBit(field.kind) | OperatorNameBit(field.operatorName);
     fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
     ++endIndex_;
     return true;

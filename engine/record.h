@@ -47,9 +47,10 @@ enum class TagParse { kTag, kNotTag, kIncomplete };
 // lengths are read whole).
 enum class LengthForm { kOneDigit, kOneOrTwoDigits };
 
+// Small enough to come back in registers, optional or not.
 struct FieldLength {
-  std::int64_t digits = 0;  // D
-  std::int64_t length = 0;  // N
+  std::int32_t digits = 0;  // D
+  std::int32_t length = 0;  // N
 };
 // The length as a step reads it from rest, what follows a tag's name and ":"; empty when it
 // cannot be used (see Record::ReadFieldLength).
@@ -191,11 +192,11 @@ class Record {
     if (const char last = field.Stray() ? '\0' : TextOf(field)[field.at + field.tagLength - 2];
         last >= '0' && last <= '9') {
       const auto digits =
-          static_cast<std::int64_t>(field.tagLength - ClassName(field.kind).size() - 3);
+          static_cast<std::int32_t>(field.tagLength - ClassName(field.kind).size() - 3);
       const std::uint64_t length = field.end - field.at - field.tagLength;
       if (form == LengthForm::kOneDigit && digits != 1) return std::nullopt;
       if (length > std::uint64_t{INT32_MAX}) return std::nullopt;
-      return FieldLength{digits, static_cast<std::int64_t>(length)};
+      return FieldLength{digits, static_cast<std::int32_t>(length)};
     }
     return ReadWrittenLength(field, form);
   }
@@ -214,9 +215,9 @@ class Record {
   }
   // Cuts the field out: its name, its digits, the ">" and the value; the character after stays.
   void RemoveField(const Field& field, FieldLength length);
-  // Puts FieldText(name, value) in front of the first "<eor>", with a space in front of it
-  // when none is there. name is a field name: letters, digits and "_".
-  void AppendField(std::string_view name, std::string_view value);
+  // Puts FieldText(ClassName(kind), value) in front of the first "<eor>", with a space in front
+  // of it when none is there. kind is one of the looked-up classes.
+  void AppendField(FieldClass kind, std::string_view value);
   // Puts text, whole fields followed by a space each, in front of the first "<eor>".
   void AppendFields(std::string_view text);
 
@@ -315,6 +316,10 @@ class Record {
   std::uint32_t classes_ = 0;
   static constexpr std::uint32_t ClassBit(FieldClass kind) {
     return std::uint32_t{1} << static_cast<unsigned>(kind);
+  }
+  // And one more bit when it has held a field whose name begins with "operator".
+  static constexpr std::uint32_t OperatorNameBit(bool operatorName) {
+    return operatorName ? std::uint32_t{1} << 31 : 0;
   }
   mutable Field found_;           // Find's answer when there is no list
   std::vector<Field> fields_;     // in the order of the text, the appended ones before "<eor>"

@@ -116,7 +116,7 @@ TEST(Record, FieldsAfterTheEndTagAreReadInOrder) {
   Record record(" <a:1>x <eor> <eor:1>y");
   EXPECT_EQ(KeptLts(record), (std::vector<Lt>{{1, 7}, {8, 9}, {14, 22}}));
   EXPECT_EQ(Found(record, FieldClass::kEndTag), 9);
-  record.AppendField("freq", "14.025");
+  record.AppendField(FieldClass::kFreq, "14.025");
   EXPECT_EQ(record.Text(), " <a:1>x <freq:6>14.025 <eor> <eor:1>y");
   ExpectAnswersAsFresh(record);
 }
@@ -366,7 +366,7 @@ TEST(Record, AppendFieldGoesInFrontOfTheFirstEndTag) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Record record(row.before);
-    record.AppendField("freq", "14.025");
+    record.AppendField(FieldClass::kFreq, "14.025");
     EXPECT_EQ(record.Text(), row.after);
     ExpectAnswersAsFresh(record);
   }
@@ -376,9 +376,9 @@ TEST(Record, AppendFieldGoesInFrontOfTheFirstEndTag) {
 // values hold: a "<" or an "<eor>" in a value is the value's.
 TEST(Record, AppendedValuesAreNeverReadAsTags) {
   Record record(" <call:5>QX2AA <eor>");
-  record.AppendField("comment", "x<eor>y");
-  record.AppendField("notes", "<band:1>b");
-  record.AppendField("qth", "<");
+  record.AppendField(FieldClass::kComment, "x<eor>y");
+  record.AppendField(FieldClass::kNotes, "<band:1>b");
+  record.AppendField(FieldClass::kQth, "<");
   EXPECT_EQ(record.Text(), " <call:5>QX2AA <comment:7>x<eor>y <notes:9><band:1>b <qth:1>< <eor>");
   EXPECT_EQ(Found(record, FieldClass::kEndTag), 63);
   EXPECT_EQ(record.Find(FieldClass::kBand), nullptr);
@@ -562,7 +562,7 @@ TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
   const auto length = record.ReadFieldLength(*notes, LengthForm::kOneOrTwoDigits);
   ASSERT_TRUE(length.has_value());
   record.RemoveField(*notes, *length);
-  record.AppendField("comment", "hello");
+  record.AppendField(FieldClass::kComment, "hello");
   const std::string gathered =
       " <comment:5>hello <call:5>QX2AA <notes: 3>Tom <mode:x>PSK  <band:x> <eor>";
   struct Row {
@@ -604,7 +604,7 @@ TEST(Record, ALargeRecordAnswersAsASmallOneDoes) {
             static_cast<std::int64_t>(record.Text().find("<comment:5>hello")) + 1);
   EXPECT_TRUE(record.Sound());
   record.RemoveField(*record.Find(FieldClass::kComment), {1, 5});
-  record.AppendField("freq", "14.025");
+  record.AppendField(FieldClass::kFreq, "14.025");
   EXPECT_EQ(Found(record, FieldClass::kNotes), PlainFind(record.Text(), "<notes:"));
   EXPECT_EQ(Found(record, FieldClass::kEndTag), PlainFind(record.Text(), "<eor>"));
   EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
@@ -714,7 +714,8 @@ TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
   const std::string tails[] = {" <eor>", " <<", " junk", "<", "> ", " <EOR>", " x<eor", " <a:"};
   const FieldClass kinds[] = {FieldClass::kComment, FieldClass::kNotes, FieldClass::kBand,
                               FieldClass::kMode, FieldClass::kCall};
-  const char* const names[] = {"freq", "operator", "a", "QSL_via", "comment"};
+  const FieldClass appendable[] = {FieldClass::kFreq, FieldClass::kOperator, FieldClass::kQslVia,
+                                   FieldClass::kComment, FieldClass::kNotes};
   const std::string values[] = {"14.025", "", "x<eor>y", "<a:1>b", "  ", "<", "<<eor>"};
   const std::string appended[] = {"<mode:5>PSK31 ", "<mode:3>PSK <submode:5>PSK31 ", " ",
                                   "<a:1>x "};
@@ -782,20 +783,20 @@ TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
         case 1: {
           // Any length: what is cut is then not always one whole field.
           if (field == nullptr) break;
-          const FieldLength length{1 + static_cast<std::int64_t>(random() % 2),
-                                   static_cast<std::int64_t>(random() % 12)};
+          const FieldLength length{1 + static_cast<std::int32_t>(random() % 2),
+                                   static_cast<std::int32_t>(random() % 12)};
           record.RemoveField(*field, length);
           Delete(plain, p, tagSize + length.digits + 1 + length.length);
           break;
         }
         case 2: {
-          const char* name = pick(names);
+          const FieldClass appendedKind = pick(appendable);
           const std::string& value = pick(values);
-          record.AppendField(name, value);
+          record.AppendField(appendedKind, value);
           if (Copy(plain, PlainFind(plain, "<eor>") - 1, 1) != " ") {
             Insert(" ", plain, PlainFind(plain, "<eor>"));
           }
-          Insert(FieldText(name, value), plain, PlainFind(plain, "<eor>"));
+          Insert(FieldText(ClassName(appendedKind), value), plain, PlainFind(plain, "<eor>"));
           break;
         }
         case 3: {

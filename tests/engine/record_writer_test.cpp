@@ -231,7 +231,7 @@ TEST(RecordWriter, ChangedRecordsAreLaidOutAsTheirText) {
           record.RemoveField(*field, *length);
         }
       } else if (random() % 2 == 0) {
-        record.AppendField("operator", random() % 2 == 0 ? "QX7OP" : "a  <b");
+        record.AppendField(FieldClass::kOperator, random() % 2 == 0 ? "QX7OP" : "a  <b");
       } else {
         record.AppendFields("<mode:5>PSK31 ");
       }
@@ -260,7 +260,7 @@ TEST(RecordWriter, ALargeRecordIsLaidOutByTheSameRules) {
   record.Finish();
   ASSERT_FALSE(record.ListsAll());
   record.RemoveField(*record.Find(FieldClass::kNotes), {1, 3});
-  record.AppendField("qth", "Riverton");
+  record.AppendField(FieldClass::kQth, "Riverton");
   const std::string changed = record.Text();
   OutputBuffer out;
   WriteRecord(record, out);
