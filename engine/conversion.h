@@ -84,7 +84,13 @@ class Conversion {
   std::vector<RecordChange> Changes;
 
   void Note(Change what, std::string_view value) {
-    if (NoteChanges) Changes.push_back({what, std::string(value)});
+    if (NoteChanges) Keep(what, value);
+  }
+
+ private:
+  // Out of line: most runs note nothing, and the test is all they need of Note.
+  [[gnu::noinline]] void Keep(Change what, std::string_view value) {
+    Changes.push_back({what, std::string(value)});
   }
 };
 

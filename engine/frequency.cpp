@@ -112,13 +112,13 @@ void DeleteStandalone(std::string& comment, std::string_view piece) {
   if (at != 0) Delete(comment, at, length);
 }
 
-void TakeKhzForm(Conversion& conversion) {
+// k: where "khz" stands in the comment.
+void TakeKhzForm(Conversion& conversion, std::int64_t k) {
   std::string& comment = conversion.CommentText;
   const auto band = TryConvertNumber(conversion.BandText);
   if (!band) return;
   const std::int64_t n = KhzCount(*band);
   if (n == 0) return;
-  const std::int64_t k = SearchNoCase("khz", comment);
   if (k <= n || DigitAt(comment, k - n - 1)) return;
   conversion.WorkText = Copy(comment, k - n, n);
   NormalizeSeparator(conversion);
@@ -218,8 +218,8 @@ void RemoveFrequencyFromComment(Conversion& conversion, std::size_t mhzDigits) {
 void ExtractFrequency(Conversion& conversion) {
   // A record that has a frequency gets no second one, and its comment keeps the text.
   if (conversion.RecordText.Find(FieldClass::kFreq) != nullptr) return;
-  if (SearchNoCase("khz", conversion.CommentText) != 0) {
-    TakeKhzForm(conversion);
+  if (const std::int64_t k = SearchNoCase("khz", conversion.CommentText); k != 0) {
+    TakeKhzForm(conversion, k);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {
     ScanBand(conversion, *row);
     NormalizeSeparator(conversion);

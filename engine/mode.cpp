@@ -28,7 +28,7 @@ void ProcessMode(Conversion& conversion, ModeForm form) {
   }
   record.AppendFields(mode);
   ++conversion.Counts.modes;
-  conversion.Note(Change::kModeChanged, old + std::string(change));
+  if (conversion.NoteChanges) conversion.Note(Change::kModeChanged, old + std::string(change));
 }
 
 }  // namespace qsomend

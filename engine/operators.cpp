@@ -23,7 +23,7 @@ void AddOperatorFields(Conversion& conversion, const OperatorSettings& settings)
   if (conversion.RecordText.Find(FieldClass::kOperator) != nullptr) return;
   std::string& comment = conversion.CommentText;
 
-  if (comment == " ") {
+  if (comment.size() == 1 && comment[0] == ' ') {
     if (settings.UseDefaultOperator)
       AddOperator(conversion, settings.DefaultOperator, Change::kDefaultOperator);
     return;

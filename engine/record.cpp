@@ -295,7 +295,11 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   // Kept in locals while reading: the list's stores could otherwise reach them.
   std::uint64_t owed = owed_;
   std::size_t insideLts = insideLts_;
-  const auto textAt = [&](std::size_t p) { return text_.size() + (p - copied); };
+  bool closing = closing_;
+  // Where the source's first byte stands in the text (modulo 2^64: a line break taking two
+  // bytes of the source takes one of the text). Copying keeps it; a line break changes it.
+  std::size_t base = text_.size();
+  const auto textAt = [&](std::size_t p) { return base + p; };
   const auto copyTo = [&](std::size_t p) {
     text_.append(data + copied, p - copied);
     copied = p;
@@ -303,14 +307,14 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   // The first "<eor>" of the line ends the record, also in a value, once a "<" was met in one:
   // the line's text so far is searched. The record then ends at the next "<" after it: what
   // follows is left to the next record. False when the record goes on.
-  const auto textualEnd = [&] {
-    if (closing_ || insideLts == 0) return false;
+  const auto textualEnd = [&]() {
+    if (closing || insideLts == 0) return false;
     copyTo(at);
     const std::size_t from = std::max(lineStart_, textualFrom_);
     const std::int64_t found = SearchNoCase("<eor>", std::string_view(text_).substr(from));
     textualFrom_ = text_.size() - std::min<std::size_t>(text_.size(), 4);
     if (found == 0) return false;
-    closing_ = true;
+    closing = true;
     const std::size_t lt = text_.find('<', from + static_cast<std::size_t>(found) - 1 + 5);
     if (lt == std::string::npos) return false;
     // The cut is on the current line, whose bytes stand in the source as in the text.
@@ -330,7 +334,7 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
     }
     if (textualEnd()) return false;
     copyTo(at);
-    if (closing_) {
+    if (closing) {
       // The line's end ends the record.
       ended_ = true;
       lines.atLineStart = true;
@@ -354,11 +358,12 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
     lineStart_ = textualFrom_ = text_.size();
     at += length;
     copied = at;
+    base = text_.size() - copied;
     return true;
   };
 
   bool reading = true;
-  while (reading && !closing_) {
+  while (reading && !closing) {
     std::size_t q = NextMark(data, at, size);
     if (owed > 0) {
       const std::size_t valueEnd = owed < size - at ? at + static_cast<std::size_t>(owed) : size;
@@ -412,14 +417,14 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
     if (kind == FieldClass::kEndTag && end_ == kNone) {
       // An earlier "<eor>" of the line, in a value, ends the record in front of this one.
       reading = !textualEnd();
-      if (closing_) continue;
-      closing_ = true;
+      if (closing) continue;
+      closing = true;
     }
     ListStray(textAt(q), kind, operatorName);
     at = q + 1;
   }
   // The rest of the end tag's line, up to the next "<", belongs to the record.
-  while (reading && closing_ && !ended_) {
+  while (reading && closing && !ended_) {
     const std::size_t q = NextMark(data, at, size);
     at = q;
     if (q == size) {
@@ -448,6 +453,7 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
       insideLts_ = insideLts;
     }
   }
+  closing_ = closing;
   if (listing_ == Listing::kAll && !ended_ && end_ == kNone && text_.size() > kLargestListed) {
     listing_ = Listing::kNone;
     std::vector<Field>().swap(fields_);
@@ -794,8 +800,9 @@ void Record::AppendField(FieldClass kind, std::string_view value) {
   to[value.size()] = ' ';
   // Made where it stays, in front of "<eor>": a field built aside and copied in would be read
   // back before its bytes were all written.
-  fields_.emplace_back();
-  for (std::size_t i = fields_.size() - 1; i > endIndex_; --i) fields_[i] = fields_[i - 1];
+  // What stands from "<eor>" on (most often "<eor>" alone) moves up a place.
+  fields_.push_back(fields_.back());
+  for (std::size_t i = fields_.size() - 2; i > endIndex_; --i) fields_[i] = fields_[i - 1];
   Field& field = fields_[endIndex_];
   field = Field();
   field.at = at;

@@ -160,24 +160,33 @@ void CollapsedText::Reserve(std::size_t size, std::size_t lts) {
 void CollapsedText::Run(std::string_view bytes, std::size_t start, std::span<const Field> fields) {
   Reserve(size_ + bytes.size(), lts_size_ + fields.size());
   char* text = text_.get();
-  if (!bytes.empty()) std::memcpy(text + size_, bytes.data(), bytes.size());
-  std::size_t offset = size_;  // where the run's first byte stands, less what went since
-  size_ += bytes.size();
+  std::size_t* lts = lts_.get();
+  // In locals: the stores of places could otherwise reach them.
+  std::size_t size = size_;
+  std::size_t count = lts_size_;
+  std::size_t floor = floor_;
+  if (!bytes.empty()) std::memcpy(text + size, bytes.data(), bytes.size());
+  std::size_t offset = size;  // where the run's first byte stands, less what went since
+  size += bytes.size();
+  const std::size_t end = start + bytes.size();
   for (const Field& field : fields) {
     std::size_t at = offset + (field.at - start);
     std::size_t spaces = at;
-    while (spaces > floor_ && text[spaces - 1] == ' ') --spaces;
+    while (spaces > floor && text[spaces - 1] == ' ') --spaces;
     if (at - spaces >= 2) {
       const std::size_t drop = at - spaces - 1;
-      std::memmove(text + spaces + 1, text + at, size_ - at);
-      size_ -= drop;
+      std::memmove(text + spaces + 1, text + at, size - at);
+      size -= drop;
       offset -= drop;
       at -= drop;
     }
-    lts_[lts_size_++] = at;
+    lts[count++] = at;
     // A value that runs past the text ends with it.
-    floor_ = at + (std::min(field.end, start + bytes.size()) - field.at);
+    floor = at + (std::min(field.end, end) - field.at);
   }
+  size_ = size;
+  lts_size_ = count;
+  floor_ = floor;
 }
 
 namespace {

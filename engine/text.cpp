@@ -79,8 +79,10 @@ std::int64_t Search(std::string_view pattern, std::string_view text, std::int64_
   if (from > Size(text)) return 0;
   return Place(FindFirst(text, static_cast<std::size_t>(from - 1), text.size() - pattern.size(),
                          pattern[0], 0, [&](std::size_t i) {
-                           return std::memcmp(text.data() + i + 1, pattern.data() + 1,
-                                              pattern.size() - 1) == 0;
+                           // Byte by byte: the patterns are a few bytes long.
+                           std::size_t k = 1;
+                           while (k < pattern.size() && text[i + k] == pattern[k]) ++k;
+                           return k == pattern.size();
                          }));
 }
 

@@ -11,10 +11,8 @@ constexpr std::size_t kShownBytes = 20;
 
 }  // namespace
 
-std::optional<FieldLength> ReadUsableLength(Conversion& conversion, const Field& field,
-                                            LengthForm form) {
+void NoteUnusableLength(Conversion& conversion, const Field& field) {
   const Record& record = conversion.RecordText;
-  if (auto length = record.ReadFieldLength(field, form)) return length;
   // The length as written, from the tag's ":" to the next ">", shown readably.
   const std::string_view written = record.LengthText(field);
   std::string shown = EscapeControlBytes(written.substr(0, kShownBytes));
@@ -23,7 +21,6 @@ std::optional<FieldLength> ReadUsableLength(Conversion& conversion, const Field&
   conversion.Unusable.push_back({record.PlaceOf(field), record.LineOf(field),
                                  std::string(ClassName(field.kind)) + " length '" + shown + "'"});
   ++conversion.Counts.unusableLengths;
-  return std::nullopt;
 }
 
 }  // namespace qsomend

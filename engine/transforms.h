@@ -25,9 +25,17 @@ void NormalizeSeparator(Conversion& conversion);
 void CheckFrequencyDigits(Conversion& conversion);
 void RemoveFrequencyFromComment(Conversion& conversion, std::size_t mhzDigits);
 
+// Notes the field in the counts as left where it stands: its length cannot be used.
+void NoteUnusableLength(Conversion& conversion, const Field& field);
+
 // Reads the length of the field; when it cannot be used, notes the field in the counts as left
 // where it stands and gives nothing.
-[[nodiscard]] std::optional<FieldLength> ReadUsableLength(Conversion& conversion,
-                                                          const Field& field, LengthForm form);
+[[nodiscard]] inline std::optional<FieldLength> ReadUsableLength(Conversion& conversion,
+                                                                 const Field& field,
+                                                                 LengthForm form) {
+  if (auto length = conversion.RecordText.ReadFieldLength(field, form)) return length;
+  NoteUnusableLength(conversion, field);
+  return std::nullopt;
+}
 
 }  // namespace qsomend
