@@ -51,7 +51,8 @@ int CompareText(std::string_view a, std::string_view b) {
 
 const BandRow* FindBandRow(std::string_view band) {
   for (const BandRow& row : kBandRows) {
-    if (CompareText(row.band, band) == 0) return &row;
+    // Texts of other lengths are not equal: most rows are passed by their length alone.
+    if (row.band.size() == band.size() && CompareText(row.band, band) == 0) return &row;
   }
   return nullptr;
 }
@@ -147,10 +148,10 @@ class Candidate {
 
 void ScanBand(Conversion& conversion, const BandRow& row) {
   const std::string& comment = conversion.CommentText;
-  const auto length = static_cast<std::int64_t>(comment.size());
-  for (std::int64_t i = 1; i <= length; ++i) {
+  for (std::size_t at = 0; at < comment.size(); ++at) {
     // Every prefix and every range bound starts with a digit, so a window must too.
-    if (!DigitAt(comment, i) || DigitAt(comment, i - 1)) continue;
+    if (!IsDigit(comment[at]) || (at > 0 && IsDigit(comment[at - 1]))) continue;
+    const auto i = static_cast<std::int64_t>(at) + 1;  // 1-based, as the rule counts
     const std::string_view w = Copy(comment, i, row.window);
     Candidate candidate;
     bool isPrefix = false;
@@ -178,10 +179,15 @@ void ScanBand(Conversion& conversion, const BandRow& row) {
 }  // namespace
 
 void NormalizeSeparator(Conversion& conversion) {
-  std::string& work = conversion.WorkText;
-  for (const char separator : {'\xa0', ' ', ','}) {
-    const auto at = work.find(separator);
-    if (at != std::string::npos) work[at] = '.';
+  // The first no-break space, the first space and the first comma each become a point: one
+  // pass, as no replacement makes another of them.
+  bool seen[3] = {false, false, false};
+  for (char& c : conversion.WorkText) {
+    const int kind = c == '\xa0' ? 0 : c == ' ' ? 1 : c == ',' ? 2 : -1;
+    if (kind >= 0 && !seen[kind]) {
+      seen[kind] = true;
+      c = '.';
+    }
   }
 }
 
