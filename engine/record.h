@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Record: one ADIF record as a list of fields, read once as its lines arrive, and the few
-// operations by which the steps change it.
+// Record: one ADIF record as a list of fields, read once as its bytes arrive from the source,
+// and the few operations by which the steps change it.
 //
 // A field tag is "<NAME:DIGITS>" or "<NAME:DIGITS:T>" (NAME of ASCII letters, digits and "_",
 // DIGITS with leading zeros allowed, T one letter); its value is the next DIGITS bytes. Reading
 // the text from its start and skipping each value whole, every "<" met is either such a tag or
 // a stray "<"; a "<" inside a value is never taken for a tag. The list holds every field and
-// each stray "<" that a lookup could find; the text between them stays in the gathered text.
+// every stray "<"; the text between them stays in the gathered text.
 //
 // A step removes a field by a flag and appends one with its value in the record's arena; the
-// appended text goes in front of the first "<eor>", as one run. For the writer the changes are
-// settled into the gathered text in place, the list moving with it. A large record that has
-// not ended keeps no list while it grows.
+// appended text goes in front of the first "<eor>", as one run. The writer lays the record out
+// from its runs: the gathered text around the fields cut out, and the arena. A large record that
+// has not ended keeps no list while it grows, and when it ends lists only what a lookup can
+// find; it is laid out by settling the changes into its text and reading that afresh.
 #pragma once
 
 #include <algorithm>
