@@ -332,7 +332,7 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
       if (at + 1 == size && !final) return false;
       if (at + 1 < size && data[at + 1] == '\n') length = 2;
     }
-    if (textualEnd()) return false;
+    if (insideLts > 0 && textualEnd()) return false;
     copyTo(at);
     if (closing) {
       // The line's end ends the record.
@@ -416,7 +416,7 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
     }
     if (kind == FieldClass::kEndTag && end_ == kNone) {
       // An earlier "<eor>" of the line, in a value, ends the record in front of this one.
-      reading = !textualEnd();
+      reading = insideLts == 0 || !textualEnd();
       if (closing) continue;
       closing = true;
     }
@@ -445,7 +445,7 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   if (!cutBack) {
     if (!ended_) {
       taken = at;
-      (void)textualEnd();
+      if (insideLts > 0) (void)textualEnd();
     }
     if (!cutBack) {
       copyTo(at);

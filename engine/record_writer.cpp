@@ -16,24 +16,27 @@ constexpr std::string_view kEmptyLine = "   \r\n";
 OutputBuffer::OutputBuffer(OutputFile* file, bool held) : file_(file), held_(held) {}
 
 void OutputBuffer::Spill(std::string_view bytes) {
-  if (file_ != nullptr && !held_) {
+  // A piece larger than the buffer goes straight through rather than through a copy.
+  if (file_ != nullptr && !held_ && bytes.size() > kFlushSize) {
     Flush();
-    // A piece larger than the buffer goes straight through rather than through a copy.
-    if (bytes.size() > kFlushSize) {
-      file_->Write(bytes);
-      handedOver_ += bytes.size();
-      return;
-    }
+    file_->Write(bytes);
+    handedOver_ += bytes.size();
+    return;
   }
-  if (bytes.size() > capacity_ - size_) {
-    const std::size_t capacity = std::max({kFlushSize, 2 * capacity_, size_ + bytes.size()});
+  MakeRoom(bytes.size());
+  std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
+
+void OutputBuffer::MakeRoom(std::size_t count) {
+  if (file_ != nullptr && !held_) Flush();
+  if (count > capacity_ - size_) {
+    const std::size_t capacity = std::max({kFlushSize, 2 * capacity_, size_ + count});
     auto data = std::make_unique_for_overwrite<char[]>(capacity);
     if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
     capacity_ = capacity;
   }
-  std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
-  size_ += bytes.size();
 }
 
 void OutputBuffer::AppendLine(std::string_view bytes) {
@@ -197,20 +200,30 @@ namespace {
 // the record's first field, without the space in front of it.
 void AppendLines(const CollapsedText& record, OutputBuffer& out) {
   const std::string_view text = record.Text();
-  std::size_t start = !text.empty() && text[0] == ' ' ? 1 : 0;
+  // Where the lines begin: line 1 after the record's leading space.
+  std::size_t starts[4] = {!text.empty() && text[0] == ' ' ? std::size_t{1} : 0};
+  int lines = 1;
   std::size_t cut = text.size() / 4 + 1;
-  int line = 0;
   for (const std::size_t at : record.Lts()) {
     if (at < cut) continue;
-    out.Append(text.substr(start, at - start));
-    out.Append(kLineBreak);
-    start = at;
-    if (++line == 3) break;
-    cut = start + (text.size() - start) / static_cast<std::size_t>(4 - line) + 1;
+    starts[lines++] = at;
+    if (lines == 4) break;
+    cut = at + (text.size() - at) / static_cast<std::size_t>(5 - lines) + 1;
   }
-  out.Append(text.substr(start));
-  out.Append(kLineEnd);
-  for (; line < 3; ++line) out.Append(kEmptyLine);
+  // Each line after the first begins with three spaces, and each of the four ends in CR LF.
+  char* to = out.Extend(text.size() - starts[0] + 3 * kLineBreak.size() + kLineEnd.size());
+  for (int i = 0; i < lines; ++i) {
+    const std::size_t end = i + 1 < lines ? starts[i + 1] : text.size();
+    std::memcpy(to, text.data() + starts[i], end - starts[i]);
+    to += end - starts[i];
+    const std::string_view after = i + 1 < lines ? kLineBreak : kLineEnd;
+    std::memcpy(to, after.data(), after.size());
+    to += after.size();
+  }
+  for (int i = lines; i < 4; ++i) {
+    std::memcpy(to, kEmptyLine.data(), kEmptyLine.size());
+    to += kEmptyLine.size();
+  }
 }
 
 }  // namespace

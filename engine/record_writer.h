@@ -63,6 +63,13 @@ class OutputBuffer {
   }
   // bytes followed by CR LF.
   void AppendLine(std::string_view bytes);
+  // Room for count more bytes, which the caller writes at once.
+  [[nodiscard]] char* Extend(std::size_t count) {
+    if (count > capacity_ - size_) MakeRoom(count);
+    char* at = data_.get() + size_;
+    size_ += count;
+    return at;
+  }
   // Hands what is gathered to the file.
   void Flush();
   [[nodiscard]] std::string_view Bytes() const { return {data_.get(), size_}; }
@@ -74,6 +81,8 @@ class OutputBuffer {
  private:
   // Makes room for bytes, or hands them over directly when they are many.
   void Spill(std::string_view bytes);
+  // Makes room for count bytes in the buffer.
+  void MakeRoom(std::size_t count);
 
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;

@@ -21,7 +21,6 @@ namespace qsomend {
 namespace {
 
 constexpr std::string_view kHeaderEnd = "<eoh>";
-constexpr std::string_view kEndTag = "<eor>";
 constexpr std::int64_t kProgressEvery = 4096;  // lines
 
 // Where the first tag (lower case) ends in before + piece, counted from the start of piece;
