@@ -46,7 +46,9 @@ void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
   AddOperatorFields(conversion, settings);
 
   if (const std::int64_t f = SearchNoCase("freq=", comment); f != 0) Delete(comment, f, 5);
-  comment = TrimSpaces(comment);
+  // Trimmed where it stands: the end first, which moves nothing.
+  comment.erase(comment.find_last_not_of(' ') + 1);
+  comment.erase(0, comment.find_first_not_of(' '));
   if (!comment.empty()) record.AppendField(FieldClass::kComment, comment);
   if (conversion.NoteChanges && hadComment) {
     if (comment.empty() && !before.empty()) {
