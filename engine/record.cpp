@@ -456,6 +456,10 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   closing_ = closing;
   if (listing_ == Listing::kAll && !ended_ && end_ == kNone && text_.size() > kLargestListed) {
     listing_ = Listing::kNone;
+    // What a lookup can find goes on being counted.
+    unlisted_ = static_cast<std::size_t>(std::count_if(
+        fields_.begin(), fields_.end(),
+        [](const Field& field) { return field.kind != FieldClass::kOther || field.operatorName; }));
     std::vector<Field>().swap(fields_);
     endIndex_ = kNone;
   }
@@ -473,7 +477,7 @@ void Record::Finish() {
 }
 
 void Record::Relist() {
-  Rescan();  // counts
+  // Counted while the record grew, so that the list takes no more than it needs.
   fields_.reserve(unlisted_);
   listing_ = Listing::kLookups;
   Rescan();

@@ -369,7 +369,12 @@ std::size_t Record::Read(std::string_view text, std::size_t at, std::uint64_t& o
       owed -= skip;
       continue;
     }
-    const std::size_t lt = text.find('<', at);
+    // Most "<" stand a few bytes apart: a short look comes before a library search.
+    std::size_t lt = at;
+    for (const std::size_t near = size - at < 16 ? size : at + 16; lt < near && text[lt] != '<';) {
+      ++lt;
+    }
+    if (lt == size || text[lt] != '<') lt = text.find('<', lt);
     if (lt == std::string_view::npos) return size;
     FieldTag tag;
     const TagParse parse = ParseFieldTag(text, lt, tag);
