@@ -221,6 +221,7 @@ void Record::Clear() {
   owed_ = 0;
   closing_ = false;
   ended_ = false;
+  pendingTag_ = kNone;
   joins_.clear();
   firstLine_ = 1;
   origins_.clear();
@@ -277,6 +278,7 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   const std::size_t size = source.size();
   if (ended_) return 0;
   if (size == 0) {
+    if (final && pendingTag_ != kNone) (void)ListPendingTag();  // cut short by the input's end
     // The end tag's line ends with the input.
     ended_ = final && closing_;
     return 0;
@@ -362,7 +364,29 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
     return true;
   };
 
+  // A long tag that an earlier source's end cut short stands in the text: it goes on over the
+  // name characters and ":" that follow, and what comes after them tells what it was.
   bool reading = true;
+  if (pendingTag_ != kNone) {
+    while (at < size && (IsNameChar(data[at]) || data[at] == ':')) ++at;
+    if (at == size && !final) {
+      reading = false;  // it goes on waiting
+    } else {
+      if (at < size && data[at] == '>') ++at;
+      copyTo(at);
+      owed = ListPendingTag();
+    }
+  }
+  // A tag that the source's end cuts short: a short one waits in the source for the rest, a
+  // long one waits in the text.
+  const auto cutShort = [&](std::size_t lt) {
+    if (size - lt > kShortTag) {
+      copyTo(size);
+      pendingTag_ = textAt(lt);
+      at = size;
+    }
+  };
+
   while (reading && !closing) {
     std::size_t q = NextMark(data, at, size);
     if (owed > 0) {
@@ -390,14 +414,20 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
     at = q;
     std::size_t i = q + 1;
     while (i < size && IsNameChar(data[i])) ++i;
-    if (i == size && !final) break;  // the tag waits for the rest
+    if (i == size && !final) {
+      cutShort(q);
+      break;
+    }
     const std::size_t run = i - q - 1;
     const std::uint64_t key = NameKeyAt(source, q + 1, run);
     const bool operatorName = run >= kLongestName && key == kOperatorKey;
     if (run > 0 && i < size && data[i] == ':') {
       FieldTag tag;
       const TagParse parse = ReadTagRest(source, q, i, tag);
-      if (parse == TagParse::kIncomplete && !final) break;
+      if (parse == TagParse::kIncomplete && !final) {
+        cutShort(q);
+        break;
+      }
       if (parse == TagParse::kTag) {
         at = q + tag.length;
         owed = tag.valueLength;
@@ -445,7 +475,8 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   if (!cutBack) {
     if (!ended_) {
       taken = at;
-      if (insideLts > 0) (void)textualEnd();
+      // (A tag waiting in the text holds no "<eor>": its line's text was searched as it began.)
+      if (insideLts > 0 && pendingTag_ == kNone) (void)textualEnd();
     }
     if (!cutBack) {
       copyTo(at);
@@ -466,7 +497,24 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   return taken;
 }
 
+std::uint64_t Record::ListPendingTag() {
+  const std::size_t lt = pendingTag_;
+  pendingTag_ = kNone;
+  bool operatorName = false;
+  const FieldClass kind = ClassAt(text_, lt, operatorName);
+  FieldTag tag;
+  if (ParseFieldTag(text_, lt, tag) != TagParse::kTag) {
+    // No "<eor>", which is too short to wait in the text: only a stray "<".
+    ListStray(lt, kind, operatorName);
+    return 0;
+  }
+  ListTag(lt, lt + tag.length + static_cast<std::size_t>(tag.valueLength), tag.length, kind,
+          operatorName);
+  return tag.valueLength;
+}
+
 void Record::CutBack(std::size_t size) {
+  pendingTag_ = kNone;
   text_.resize(size);
   while (!joins_.empty() && joins_.back().at > size) joins_.pop_back();
   Rescan();

@@ -264,6 +264,9 @@ class Record {
   void ListTag(std::size_t at, std::size_t end, std::size_t tagLength, FieldClass kind,
                bool operatorName);
   void ListStray(std::size_t at, FieldClass kind, bool operatorName);
+  // Reads the tag that waits in the text, now that what follows it has come (or never will):
+  // lists it, and gives the value bytes it owes.
+  std::uint64_t ListPendingTag();
   // The text has been cut back to size: what follows a record on its line belongs to the next.
   void CutBack(std::size_t size);
   // A later source line begins at the text's end.
@@ -331,6 +334,10 @@ class Record {
   std::size_t insideLts_ = 0;  // "<" inside the values read, for the soundness check
   std::uint64_t owed_ = 0;     // value bytes still to come
   bool closing_ = false;       // the end tag is read: the rest of its line up to a "<" follows
+  // A tag the source's end cut short that waits in the text, not in the source: its "<".
+  // Only a tag longer than this does, and so never the end tag.
+  static constexpr std::size_t kShortTag = 64;
+  std::size_t pendingTag_ = kNone;
   bool ended_ = false;
   std::size_t lineStart_ = 0;    // where the current line's bytes begin in the text
   std::size_t textualFrom_ = 0;  // where the search for the line's first "<eor>" goes on

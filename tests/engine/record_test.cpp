@@ -544,6 +544,59 @@ TEST(Record, ARecordEndsWithItsEndTagsLine) {
   }
 }
 
+// A tag longer than a piece waits for the rest in the text, not in the source, and reads as a
+// tag, or as a stray "<", as it would whole.
+TEST(Record, ALongTagCutShortReadsAsWhole) {
+  const std::string name(100, 'a');
+  const std::string zeros(100, '0');
+  struct Row {
+    const char* name;
+    std::string source;
+  } rows[] = {
+      {"a long name", "<call:5>QX2AA <" + name + ":3>abc <eor>"},
+      {"leading zeros", "<call:5>QX2AA <comment:" + zeros + "5>hello <eor>"},
+      {"a long name and a type", "<" + name + ":3:S>abc <band:3>20M <eor>"},
+      {"a long name broken by a space", "<" + name + " x <mode:3>PSK <eor>"},
+      {"a looked-up stray", "<comment:" + zeros + "x <notes:3>Tom <eor>"},
+      {"broken by a <", "<" + name + "<call:5>QX2AA <eor>"},
+      {"broken by a line end", "<" + name + "\r\n<call:5>QX2AA <eor>"},
+      {"cut short by the input's end", "<call:5>QX2AA <comment:" + zeros},
+      {"a long name then >", "<" + name + "> <call:5>QX2AA <eor>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Record whole;
+    SourceLines wholeLines;
+    const std::string left = GatherInPieces(whole, row.source, {}, wholeLines);
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, std::size_t{100}}) {
+      SCOPED_TRACE(piece);
+      Record record;
+      SourceLines lines;
+      EXPECT_EQ(GatherInPieces(record, row.source,
+                               std::vector<std::size_t>(row.source.size(), piece), lines),
+                left);
+      EXPECT_EQ(record.Ended(), whole.Ended());
+      ASSERT_EQ(record.Text(), whole.Text());
+      EXPECT_EQ(KeptLts(record), KeptLts(whole));
+      ExpectAnswersAsFresh(record);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  // Whatever its length, the source is asked to keep no more of it than a short tag.
+  const std::string source = "<call:5>QX2AA <" + std::string(100000, 'a') + ":1>x <eor>";
+  Record record;
+  SourceLines lines;
+  std::string pending;
+  for (std::size_t at = 0; at < source.size(); at += 1000) {
+    pending.append(std::string_view(source).substr(at, 1000));
+    pending.erase(0, record.Gather(pending, at + 1000 >= source.size(), lines));
+    ASSERT_LE(pending.size(), 64U);
+  }
+  EXPECT_TRUE(record.Ended());
+  EXPECT_EQ(KeptLts(record), PlainLts(record.Text()));
+}
+
 // A field left as it stands is named by where it stood when the record came, and its line,
 // also after the steps cut fields out in front of it and the text was read afresh.
 TEST(Record, AFieldKeepsItsPlaceAndLineThroughCuts) {
