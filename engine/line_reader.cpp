@@ -127,6 +127,9 @@ bool LineReader::ReadPiece(std::string_view& piece) {
 std::string_view LineReader::Buffered() {
   const std::size_t start = std::max(begin_, ordinaryEnd_);
   const std::size_t limit = start < end_ ? Next(2, start) : end_;
+  // No Ctrl-Z up to the end, so none to decide there: the next search starts at what is new,
+  // also while a look ahead keeps all it has read.
+  if (limit == end_) ordinaryEnd_ = end_;
   return {buffer_.data() + begin_, limit - begin_};
 }
 

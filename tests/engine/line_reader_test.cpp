@@ -89,10 +89,31 @@ TEST(LineReader, LineEndsAndCtrlZ) {
       {"bytes kept", std::string("\xa0\0x\r\n", 5), {{std::string("\xa0\0x", 3), "\r\n"}}},
   };
   for (const Row& row : rows) {
+    // The bytes themselves, as the record loop reads them: the lines with their ends, up to
+    // the end of the input, whether taken as they come or all kept in a look ahead.
+    std::string bytes;
+    for (const Line& line : row.lines) bytes += line.text + line.end;
     for (const std::size_t chunk :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{16}, std::size_t{1000}}) {
       SCOPED_TRACE(std::string(row.name) + " chunk " + std::to_string(chunk));
       EXPECT_EQ(ReadAll(row.bytes, chunk, 16), row.lines);
+      testing::MemoryFileSystem files;
+      files.AddFile("/log.adi", row.bytes);
+      files.SetReadChunk(chunk);
+      for (const bool take : {true, false}) {
+        const auto input = files.OpenRead("/log.adi");
+        LineReader reader(*input, 16);
+        std::string read;
+        do {
+          const std::string_view buffered = reader.Buffered();
+          if (take) {
+            read.append(buffered);
+            reader.Take(buffered.size());
+          }
+        } while (reader.ReadMore());
+        read.append(reader.Buffered());
+        EXPECT_EQ(read, bytes) << (take ? "taken" : "looked ahead");
+      }
     }
   }
 }
