@@ -63,6 +63,20 @@ constexpr auto kNamedClasses = [] {
 
 constexpr std::size_t kLongestName = 8;
 
+// "<" + name + ":" of each class, padded to one size.
+constexpr std::size_t kTagStart = 16;
+constexpr auto kTagStarts = [] {
+  std::array<std::array<char, kTagStart>, std::size(kClassNames)> starts{};
+  for (std::size_t kind = 0; kind < starts.size(); ++kind) {
+    const std::string_view name = kClassNames[kind];
+    starts[kind][0] = '<';
+    for (std::size_t i = 0; i < name.size(); ++i) starts[kind][i + 1] = name[i];
+    starts[kind][name.size() + 1] = ':';
+  }
+  return starts;
+}();
+static_assert(kLongestName + 2 <= kTagStart);
+
 constexpr std::uint64_t kOperatorKey = NameKey("operator");
 constexpr std::uint64_t kEorKey = NameKey("eor");
 
@@ -235,13 +249,7 @@ void Record::Clear() {
     ++unlisted_;
     return;
   }
-  // Made where it stays: a copy would read back bytes just written one by one.
-  Field& field = fields_.emplace_back();
-  field.at = at;
-  field.end = end;
-  field.tagLength = static_cast<std::uint32_t>(tagLength);
-  field.kind = kind;
-  field.operatorName = operatorName;
+  fields_.push_back({at, end, static_cast<std::uint32_t>(tagLength), kind, operatorName});
   classes_ |= ClassBit(kind) | OperatorNameBit(operatorName);
 }
 
@@ -249,11 +257,7 @@ void Record::Clear() {
                                                      bool operatorName) {
   if (listing_ != Listing::kAll && kind == FieldClass::kOther && !operatorName) return;
   if (listing_ != Listing::kNone) {
-    Field& field = fields_.emplace_back();
-    field.at = at;
-    field.end = at + 1;
-    field.kind = kind;
-    field.operatorName = operatorName;
+    fields_.push_back({at, at + 1, 0, kind, operatorName});
     classes_ |= ClassBit(kind) | OperatorNameBit(operatorName);
   } else {
     ++unlisted_;
@@ -368,14 +372,8 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   // name characters and ":" that follow, and what comes after them tells what it was.
   bool reading = true;
   if (pendingTag_ != kNone) {
-    while (at < size && (IsNameChar(data[at]) || data[at] == ':')) ++at;
-    if (at == size && !final) {
-      reading = false;  // it goes on waiting
-    } else {
-      if (at < size && data[at] == '>') ++at;
-      copyTo(at);
-      owed = ListPendingTag();
-    }
+    at = copied = GoOnWithPendingTag(source, final, owed);
+    reading = pendingTag_ == kNone;  // or it goes on waiting
   }
   // A tag that the source's end cuts short: a short one waits in the source for the rest, a
   // long one waits in the text.
@@ -495,6 +493,18 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
     endIndex_ = kNone;
   }
   return taken;
+}
+
+[[gnu::noinline]] std::size_t Record::GoOnWithPendingTag(std::string_view source, bool final,
+                                                         std::uint64_t& owed) {
+  std::size_t at = 0;
+  while (at < source.size() && (IsNameChar(source[at]) || source[at] == ':')) ++at;
+  // A byte that no tag goes on over has come (a ">" that may end it is the tag's), or none will.
+  const bool told = at < source.size() || final;
+  if (at < source.size() && source[at] == '>') ++at;
+  text_.append(source.substr(0, at));
+  if (told) owed = ListPendingTag();
+  return at;
 }
 
 std::uint64_t Record::ListPendingTag() {
@@ -836,20 +846,24 @@ void Record::AppendField(FieldClass kind, std::string_view value) {
   }
   const std::size_t space = EndBefore() != static_cast<unsigned char>(' ') ? 1 : 0;
   // space + "<" + name + ":" + length + ">" + value + " ", written in place.
-  std::size_t digits = 1;
-  for (std::size_t rest = value.size(); rest >= 10; rest /= 10) ++digits;
+  const std::size_t size = value.size();
+  const std::size_t digits = size < 10 ? 1 : size < 100 ? 2 : std::to_string(size).size();
   const std::size_t tagLength = name.size() + digits + 3;
   const std::size_t at = arena_.Size() + space;
-  char* to = arena_.Grow(space + tagLength + value.size() + 1);
+  char* to = arena_.Grow(space + tagLength + size + 1, kTagStart);
   if (space != 0) *to++ = ' ';
-  *to++ = '<';
-  std::memcpy(to, name.data(), name.size());
-  to += name.size();
-  *to++ = ':';
-  to = std::to_chars(to, to + digits, value.size()).ptr;
+  // The tag's start by one copy of a fixed size: what it writes past it is written over next.
+  std::memcpy(to, kTagStarts[static_cast<std::size_t>(kind)].data(), kTagStart);
+  to += name.size() + 2;
+  if (digits <= 2) {
+    if (digits == 2) *to++ = static_cast<char>('0' + size / 10);
+    *to++ = static_cast<char>('0' + size % 10);
+  } else {
+    to = std::to_chars(to, to + digits, size).ptr;
+  }
   *to++ = '>';
-  if (!value.empty()) std::memcpy(to, value.data(), value.size());
-  to[value.size()] = ' ';
+  if (size != 0) std::memcpy(to, value.data(), size);
+  to[size] = ' ';
   // Made where it stays, in front of "<eor>": a field built aside and copied in would be read
   // back before its bytes were all written.
   // What stands from "<eor>" on (most often "<eor>" alone) moves up a place.

@@ -112,9 +112,12 @@ class Arena {
   [[nodiscard]] bool Empty() const { return size_ == 0; }
   [[nodiscard]] char Back() const { return bytes_[size_ - 1]; }
   void Clear() { size_ = 0; }
-  // count more bytes at the end, for the caller to write.
-  char* Grow(std::size_t count) {
-    if (count > bytes_.size() - size_) bytes_.resize(std::max(2 * bytes_.size(), size_ + count));
+  // count more bytes at the end, for the caller to write, and slack bytes of room past them
+  // that it may write over.
+  char* Grow(std::size_t count, std::size_t slack = 0) {
+    if (count + slack > bytes_.size() - size_) {
+      bytes_.resize(std::max(2 * bytes_.size(), size_ + count + slack));
+    }
     char* at = bytes_.data() + size_;
     size_ += count;
     return at;
@@ -264,6 +267,9 @@ class Record {
   void ListTag(std::size_t at, std::size_t end, std::size_t tagLength, FieldClass kind,
                bool operatorName);
   void ListStray(std::size_t at, FieldClass kind, bool operatorName);
+  // Takes from the source what goes on with the tag that waits in the text, and lists the tag
+  // once what follows has told what it is (or no more comes); returns how much it took.
+  std::size_t GoOnWithPendingTag(std::string_view source, bool final, std::uint64_t& owed);
   // Reads the tag that waits in the text, now that what follows it has come (or never will):
   // lists it, and gives the value bytes it owes.
   std::uint64_t ListPendingTag();
