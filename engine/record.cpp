@@ -148,16 +148,20 @@ FieldClass NameClass(std::size_t run, std::uint64_t key) {
 }
 
 // The class of what the "<" at at starts, and whether its name begins with "operator".
+// The class of a name of run bytes, its key being key, that after follows: ":" for a field
+// name, ">" for the end tag.
+FieldClass ClassOf(std::size_t run, std::uint64_t key, char after) {
+  if (after == '>') return run == 3 && key == kEorKey ? FieldClass::kEndTag : FieldClass::kOther;
+  return after == ':' ? NameClass(run, key) : FieldClass::kOther;
+}
+
 FieldClass ClassAt(std::string_view text, std::size_t at, bool& operatorName) {
   std::size_t after = at + 1;
   while (after < text.size() && IsNameChar(text[after])) ++after;
   const std::size_t run = after - at - 1;
   const std::uint64_t key = NameKeyAt(text, at + 1, run);
   operatorName = run >= kLongestName && key == kOperatorKey;
-  if (after >= text.size()) return FieldClass::kOther;
-  if (text[after] == '>')
-    return run == 3 && key == kEorKey ? FieldClass::kEndTag : FieldClass::kOther;
-  return text[after] == ':' ? NameClass(run, key) : FieldClass::kOther;
+  return after < text.size() ? ClassOf(run, key, text[after]) : FieldClass::kOther;
 }
 
 }  // namespace
@@ -330,14 +334,17 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
     ended_ = true;
     return true;
   };
-  // The line break at at, CR LF, CR or LF: false when the reading stops there.
+  // The bytes of the line break at p: CR LF, CR or LF; 0 while whether an LF follows a CR is
+  // still to come.
+  const auto breakLength = [&](std::size_t p) -> std::size_t {
+    if (data[p] != '\r') return 1;
+    if (p + 1 < size) return data[p + 1] == '\n' ? 2 : 1;
+    return final ? 1 : 0;
+  };
+  // The line break at at: false when the reading stops there.
   const auto lineBreak = [&](bool inValue) {
-    std::size_t length = 1;
-    if (data[at] == '\r') {
-      // Whether an LF follows is still to come.
-      if (at + 1 == size && !final) return false;
-      if (at + 1 < size && data[at + 1] == '\n') length = 2;
-    }
+    const std::size_t length = breakLength(at);
+    if (length == 0) return false;
     if (insideLts > 0 && textualEnd()) return false;
     copyTo(at);
     if (closing) {
@@ -436,12 +443,7 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
       }
     }
     // A stray "<".
-    FieldClass kind = FieldClass::kOther;
-    if (i < size && data[i] == ':') {
-      kind = NameClass(run, key);
-    } else if (i < size && data[i] == '>' && run == 3 && key == kEorKey) {
-      kind = FieldClass::kEndTag;
-    }
+    const FieldClass kind = i < size ? ClassOf(run, key, data[i]) : FieldClass::kOther;
     if (kind == FieldClass::kEndTag && end_ == kNone) {
       // An earlier "<eor>" of the line, in a value, ends the record in front of this one.
       reading = insideLts == 0 || !textualEnd();
@@ -465,22 +467,21 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
       taken = q;
       break;
     }
-    if (data[q] == '\r' && q + 1 == size && !final) break;
+    const std::size_t length = breakLength(q);
+    if (length == 0) break;
     ended_ = true;
     lines.atLineStart = true;
-    taken = q + (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n' ? 2 : 1);
+    taken = q + length;
+  }
+  if (!cutBack && !ended_) {
+    taken = at;
+    // (A tag waiting in the text holds no "<eor>": its line's text was searched as it began.)
+    if (insideLts > 0 && pendingTag_ == kNone) (void)textualEnd();
   }
   if (!cutBack) {
-    if (!ended_) {
-      taken = at;
-      // (A tag waiting in the text holds no "<eor>": its line's text was searched as it began.)
-      if (insideLts > 0 && pendingTag_ == kNone) (void)textualEnd();
-    }
-    if (!cutBack) {
-      copyTo(at);
-      owed_ = owed;
-      insideLts_ = insideLts;
-    }
+    copyTo(at);
+    owed_ = owed;
+    insideLts_ = insideLts;
   }
   closing_ = closing;
   if (listing_ == Listing::kAll && !ended_ && end_ == kNone && text_.size() > kLargestListed) {

@@ -262,7 +262,7 @@ class Record {
                           std::size_t& insideLts, Found&& found);
   // Reads the whole text afresh into the list.
   void Scan();
-  // List a field tag whose "<" is at at and whose value ends at end; a stray "<" when a lookup
+  // Lists a field tag whose "<" is at at and whose value ends at end; a stray "<", when a lookup
   // could find it, the first "<eor>" being where the record ends.
   void ListTag(std::size_t at, std::size_t end, std::size_t tagLength, FieldClass kind,
                bool operatorName);

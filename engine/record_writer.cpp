@@ -53,15 +53,20 @@ void OutputBuffer::Flush() {
 
 namespace {
 
-// The collapse: a run of two or more spaces outside values, in front of a "<", keeps its last
-// one; spaces that end a value are the value's. Worked out afresh in each pass rather than
-// kept, so that a record of millions of fields needs no memory for it.
+// Where the run of spaces in front of the "<" at at begins, not in front of floor: spaces that
+// end the value before are the value's. Of two or more spaces the collapse keeps the last.
+std::size_t SpacesInFront(const char* text, std::size_t at, std::size_t floor) {
+  while (at > floor && text[at - 1] == ' ') --at;
+  return at;
+}
+
+// The collapse, worked out afresh in each pass rather than kept, so that a record of millions
+// of fields needs no memory for it.
 class Collapse {
  public:
   // How many spaces in front of the "<" at at go (at most floor_ on); from: where they begin.
   std::size_t Drop(std::string_view text, std::size_t at, std::size_t end, std::size_t& from) {
-    std::size_t spaces = at;
-    while (spaces > floor_ && text[spaces - 1] == ' ') --spaces;
+    const std::size_t spaces = SpacesInFront(text.data(), at, floor_);
     floor_ = end > at + 1 ? end : at + 1;
     from = spaces;
     return at - spaces >= 2 ? at - spaces - 1 : 0;
@@ -174,8 +179,7 @@ void CollapsedText::Run(std::string_view bytes, std::size_t start, std::span<con
   const std::size_t end = start + bytes.size();
   for (const Field& field : fields) {
     std::size_t at = offset + (field.at - start);
-    std::size_t spaces = at;
-    while (spaces > floor && text[spaces - 1] == ' ') --spaces;
+    const std::size_t spaces = SpacesInFront(text, at, floor);
     if (at - spaces >= 2) {
       const std::size_t drop = at - spaces - 1;
       std::memmove(text + spaces + 1, text + at, size - at);
