@@ -262,8 +262,9 @@ class Record {
                           std::size_t& insideLts, Found&& found);
   // Reads the whole text afresh into the list.
   void Scan();
-  // Lists a field tag whose "<" is at at and whose value ends at end; a stray "<", when a lookup
-  // could find it, the first "<eor>" being where the record ends.
+  // Lists a field tag whose "<" is at at and whose value ends at end, or a stray "<" (the first
+  // "<eor>" being where the record ends); a list of lookups alone takes only what a lookup can
+  // find.
   void ListTag(std::size_t at, std::size_t end, std::size_t tagLength, FieldClass kind,
                bool operatorName);
   void ListStray(std::size_t at, FieldClass kind, bool operatorName);
