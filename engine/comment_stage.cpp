@@ -14,7 +14,7 @@ void ReadBand(Conversion& conversion) {
   const Field* field = record.Find(FieldClass::kBand);
   if (field == nullptr) return;
   if (const auto band = ReadUsableLength(conversion, *field, LengthForm::kOneDigit)) {
-    conversion.BandText = record.FieldValue(*field, {band->digits, band->length - 1});
+    SetText(conversion.BandText, record.FieldValue(*field, {band->digits, band->length - 1}));
   }
 }
 
@@ -32,7 +32,7 @@ void ProcessComment(Conversion& conversion, const OperatorSettings& settings) {
   bool hadComment = false;
   if (const Field* field = record.Find(FieldClass::kComment); field != nullptr) {
     if (const auto length = ReadUsableLength(conversion, *field, LengthForm::kOneOrTwoDigits)) {
-      comment = record.FieldValue(*field, *length);
+      SetText(comment, record.FieldValue(*field, *length));
       hadComment = true;
       if (conversion.NoteChanges) before = comment;
       record.RemoveField(*field, *length);

@@ -82,6 +82,9 @@ class Conversion {
   // The record's changes, noted only when asked for (a change report).
   bool NoteChanges = false;
   std::vector<RecordChange> Changes;
+  // The notes value, held apart from the record while the notes step changes it; kept from
+  // record to record for its memory.
+  std::string NotesValue;
 
   void Note(Change what, std::string_view value) {
     if (NoteChanges) Keep(what, value);

@@ -121,7 +121,7 @@ void TakeKhzForm(Conversion& conversion, std::int64_t k) {
   const std::int64_t n = KhzCount(*band);
   if (n == 0) return;
   if (k <= n || DigitAt(comment, k - n - 1)) return;
-  conversion.WorkText = Copy(comment, k - n, n);
+  SetText(conversion.WorkText, Copy(comment, k - n, n));
   NormalizeSeparator(conversion);
   if (!IsPlainFrequency(conversion.WorkText)) {
     conversion.WorkText.clear();
@@ -170,7 +170,7 @@ void ScanBand(Conversion& conversion, const BandRow& row) {
       continue;
     }
     if (static_cast<std::int64_t>(candidate.View().size()) == row.fullLength) {
-      conversion.WorkText = candidate.View();
+      SetText(conversion.WorkText, candidate.View());
       return;
     }
   }

@@ -16,7 +16,8 @@ void ProcessNotes(Conversion& conversion) {
   const auto length = ReadUsableLength(conversion, *field, LengthForm::kOneOrTwoDigits);
   if (!length) return;
   // Kept apart from the record, which the removal below changes.
-  const std::string value(record.FieldValue(*field, *length));
+  std::string& value = conversion.NotesValue;
+  SetText(value, record.FieldValue(*field, *length));
 
   // The separator is chosen by kind: a comma anywhere wins over "|", which wins over a space.
   const std::string_view whole = value;

@@ -64,6 +64,13 @@ inline constexpr auto kNameChars = [] {
 // True when text is lowerPattern, A-Z folded.
 [[nodiscard]] bool EqualsNoCase(std::string_view text, std::string_view lowerPattern);
 
+// Makes text hold value, which must lie elsewhere. Cheaper than an assignment, which first
+// asks whether value lies in text: the steps set a text or two in every record.
+inline void SetText(std::string& text, std::string_view value) {
+  text.clear();
+  text.append(value);
+}
+
 // Characters from start on, at most count of them. A start below 1 counts as 1 and the count
 // is not reduced for it: Copy("abcdef", 0, 2) == "ab".
 [[nodiscard]] std::string_view Copy(std::string_view text, std::int64_t start, std::int64_t count);
