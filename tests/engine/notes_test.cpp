@@ -35,6 +35,21 @@ TEST(Notes, SplitIntoNameAndQth) {
   }
 }
 
+TEST(Notes, EachRecordOfAReusedConversionSplitsItsOwnNotes) {
+  // The conversion keeps its texts' memory from record to record: a long value before a short
+  // one must leave nothing of itself.
+  Conversion conversion;
+  for (const auto& [value, fields] :
+       {std::pair{"Bartholomew, Kestrel Bay Harbour",
+                  "<name:11>Bartholomew <qth:19>Kestrel Bay Harbour "},
+        std::pair{"Ann|Ely", "<name:3>Ann <qth:3>Ely "}, std::pair{"Bo", "<name:2>Bo "}}) {
+    SCOPED_TRACE(value);
+    conversion.RecordText = Record(" <call:5>QX2AA " + FieldText("notes", value) + "<eor>");
+    ProcessNotes(conversion);
+    EXPECT_EQ(conversion.RecordText.Text(), " <call:5>QX2AA  " + std::string(fields) + "<eor>");
+  }
+}
+
 TEST(Notes, OnlyTheFirstReadableNotesFieldIsSplit) {
   struct Row {
     const char* name;
