@@ -475,8 +475,9 @@ std::size_t Record::Gather(std::string_view source, bool final, SourceLines& lin
   }
   if (!cutBack && !ended_) {
     taken = at;
-    // (A tag waiting in the text holds no "<eor>": its line's text was searched as it began.)
-    if (insideLts > 0 && pendingTag_ == kNone) (void)textualEnd();
+    // Also when a tag waits in the text: the text in front of it may hold the line's first
+    // "<eor>", and the search must see it while its bytes are in this source, to be handed back.
+    if (insideLts > 0) (void)textualEnd();
   }
   if (!cutBack) {
     copyTo(at);

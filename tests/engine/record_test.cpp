@@ -562,6 +562,11 @@ TEST(Record, ALongTagCutShortReadsAsWhole) {
       {"broken by a line end", "<" + name + "\r\n<call:5>QX2AA <eor>"},
       {"cut short by the input's end", "<call:5>QX2AA <comment:" + zeros},
       {"a long name then >", "<" + name + "> <call:5>QX2AA <eor>"},
+      // Once a value held a "<", an "<eor>" in a value ends the record at the next "<", which
+      // a long tag cut short may be.
+      {"after an <eor> in a value", "<a:3>x<y <b:9>p <eor> q <" + name + ":1>x <eor>"},
+      {"after an <eor> in a value, further on",
+       "<a:3>x<y <b:9>p <eor> q <c:1>z <" + name + ":1>x <eor>"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
