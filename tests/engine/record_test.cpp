@@ -767,6 +767,11 @@ TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
       " <eor:1>x",
       " <app_x_memo:5>a<eor",
       "> ",
+      // A tag longer than a short one waits in the text when a piece cuts it; line breaks.
+      " <" + std::string(70, 'n') + ":1>x",
+      " <comment:" + std::string(70, '0') + "3>a<b",
+      "\r\n",
+      "\n",
   };
   const std::string ends[] = {" <eor>", " <EOR>", "<eor>"};
   const std::string tails[] = {" <eor>", " <<", " junk", "<", "> ", " <EOR>", " x<eor", " <a:"};
@@ -793,7 +798,7 @@ TEST(Record, RandomChangesKeepAnswersAsAFreshReading) {
       // Gathered from the source in pieces of any size: the same text as gathered whole.
       std::vector<std::size_t> sizes;
       for (std::size_t at = 0; at < source.size(); at += sizes.back()) {
-        sizes.push_back(1 + random() % 9);
+        sizes.push_back(random() % 4 == 0 ? 60 + random() % 60 : 1 + random() % 9);
       }
       SourceLines lines;
       const std::string left = GatherInPieces(record, source, sizes, lines);
