@@ -152,6 +152,9 @@ class Record {
   // The record's text with the steps' changes: what the writer lays out.
   [[nodiscard]] std::string Text() const;
   [[nodiscard]] bool Empty() const { return text_.empty(); }
+  // Room for about more bytes of text still to come, so that a text known to grow large does
+  // not grow by copies of itself.
+  void Reserve(std::size_t more) { text_.reserve(text_.size() + more); }
   void Clear();
 
   // Gathers the record from the source's bytes, as far as they go: the record's first line is

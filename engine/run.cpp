@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::string_view kHeaderEnd = "<eoh>";
 constexpr std::int64_t kProgressEvery = 4096;  // lines
+constexpr std::size_t kGatherPiece = std::size_t{1} << 16;
 
 // Where the first tag (lower case) ends in before + piece, counted from the start of piece;
 // npos when it is not there. before is what precedes piece on its line (only its last bytes
@@ -141,12 +142,20 @@ class Run {
     const std::int64_t before = lines_.line;  // the lines the header took
     std::int64_t nextPosition = kProgressEvery;
     for (bool more = true;;) {
-      reader_.Take(record.Gather(reader_.Buffered(), !more, lines_));
+      // No more than a read's worth at a time, also when the look for a header read far ahead
+      // (a log without one, whose first record may be all of it): a record drops its list of
+      // fields once it grows large, and that is checked between pieces.
+      const std::string_view buffered = reader_.Buffered();
+      const bool whole = buffered.size() <= kGatherPiece;
+      if (!whole) record.Reserve(buffered.size());
+      reader_.Take(record.Gather(buffered.substr(0, kGatherPiece), !more && whole, lines_));
       for (; nextPosition <= lines_.line - before; nextPosition += kProgressEvery) {
         progress_.SetPosition(nextPosition);
       }
       if (record.Ended()) {
         EndRecord();
+      } else if (!whole) {
+        continue;
       } else if (!more) {
         break;
       } else {

@@ -426,6 +426,10 @@ TEST_F(RunTest, HeaderValuesKeepTheirLineBreaks) {
 // header, and the output's header is the converter's line alone.
 TEST_F(RunTest, ALogWithoutAHeaderIsConvertedFromItsFirstField) {
   const std::string header = std::string(kConverterLine) + "\r\n<eoh>\r\n";
+  // Telling that there is no header reads all of a first record: this one is larger than a
+  // read, and than a record that keeps its list of fields while it grows.
+  std::string large;
+  for (int i = 0; i < 40000; ++i) large += "<call:5>QX2AA <rst_sent:3>599\n";
   struct Row {
     const char* name;
     std::string source;
@@ -453,6 +457,9 @@ TEST_F(RunTest, ALogWithoutAHeaderIsConvertedFromItsFirstField) {
        "<comment:1:x>1 <notes:4>a\r\nb <eor>\r\n", "line 1: comment length '1:x'"},
       {"one record without eor", "<call:5>QX2AA\r\n<comment:1:x>1",
        "<call:5>QX2AA\r\n<comment:1:x>1", ""},
+      {"a large first record", large + "<comment:1:x>1 <eor>\n<call:5>QX3BB <eor>\n",
+       large + "<comment:1:x>1 <eor>\n<call:5>QX3BB <eor>\n", "line 40001: comment length '1:x'"},
+      {"a large record without eor", large + "<comment:1:x>1", large + "<comment:1:x>1", ""},
       {"an eoh after the first record is record text",
        "<comment:1:x>1 <eor>\r\n<eoh>\r\n<call:5>QX3BB <eor>\r\n",
        "<comment:1:x>1 <eor>\r\n<eoh>\r\n<call:5>QX3BB <eor>\r\n", "line 1: comment length '1:x'"},
