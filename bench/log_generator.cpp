@@ -13,7 +13,7 @@ struct ShapeEntry {
   std::string_view name;
 };
 
-constexpr std::array<ShapeEntry, 7> kShapes{{
+constexpr std::array<ShapeEntry, 8> kShapes{{
     {Shape::kNormal, "normal"},
     {Shape::kOneRecord, "one-record"},
     {Shape::kSpaceRuns, "space-runs"},
@@ -21,6 +21,7 @@ constexpr std::array<ShapeEntry, 7> kShapes{{
     {Shape::kNoEor, "no-eor"},
     {Shape::kEmptyLines, "empty-lines"},
     {Shape::kLtRuns, "lt-runs"},
+    {Shape::kHeadless, "headless"},
 }};
 
 struct Band {
@@ -561,6 +562,7 @@ const std::vector<std::string>& RecordMaker::Next() {
 }
 
 std::string LogHeader(Shape shape, std::uint64_t seed) {
+  if (shape == Shape::kHeadless) return {};
   std::string header = "ADIF export from DX4WIN, generated for benchmarks\r\n";
   header += "ADIF export shape ";
   header += ShapeName(shape);
@@ -591,6 +593,7 @@ LogStats WriteLog(Shape shape, std::uint64_t size, std::uint64_t seed, Output& o
       WriteLongLine(pending, maker, limit, stats);
       break;
     case Shape::kNoEor:
+    case Shape::kHeadless:
       WriteNoEor(pending, maker, limit);
       break;
     case Shape::kEmptyLines:

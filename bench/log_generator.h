@@ -23,6 +23,7 @@ enum class Shape {
   kNoEor,       // realistic record lines, but no "<eor>" after the header
   kEmptyLines,  // the header, then empty CR LF lines
   kLtRuns,      // one record of "x<y " runs, no field in it
+  kHeadless,    // realistic record lines with neither a header nor "<eor>"
 };
 
 [[nodiscard]] std::optional<Shape> ParseShape(std::string_view name);
@@ -92,11 +93,12 @@ struct LogStats {
 };
 
 // Writes a whole log of the shape: the header, then at most `size` bytes after it for the
-// normal, long-line and no-eor shapes (whole records or lines only), about `size` bytes for
-// the others.
+// normal, long-line, no-eor and headless shapes (whole records or lines only), about `size`
+// bytes for the others.
 LogStats WriteLog(Shape shape, std::uint64_t size, std::uint64_t seed, Output& out);
 
-// The header every shape starts with, CR LF line ends, "<eoh>" on its own line.
+// The header every shape but the headless one starts with (empty for that), CR LF line ends,
+// "<eoh>" on its own line.
 [[nodiscard]] std::string LogHeader(Shape shape, std::uint64_t seed);
 
 // The record text the conversion builds from these lines: each line preceded by one space.

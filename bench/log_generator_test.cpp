@@ -207,6 +207,14 @@ TEST(LogGenerator, PathologicalShapesHaveTheirOneFeature) {
     SplitCrLf(log.body);
   }
   {
+    SCOPED_TRACE("headless");
+    const Generated log = Generate(Shape::kHeadless, 1 << 20);
+    EXPECT_EQ(log.body.rfind("<call:", 0), 0u);
+    EXPECT_EQ(Lower(log.body).find("<eoh>"), std::string::npos);
+    EXPECT_EQ(Lower(log.body).find("<eor>"), std::string::npos);
+    SplitCrLf(log.body);
+  }
+  {
     SCOPED_TRACE("empty-lines");
     const Generated log = Generate(Shape::kEmptyLines, 2 << 20);
     EXPECT_EQ(log.body.size(), std::size_t{2} << 20);

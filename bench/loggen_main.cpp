@@ -18,7 +18,7 @@ constexpr char kUsage[] =
     "  --size BYTES   bytes after the header (suffix K, M or G: binary multiples); default 1M\n"
     "  --seed N       the same seed gives the same bytes; default 1\n"
     "  --shape SHAPE  normal (default), one-record, space-runs, long-line, no-eor,\n"
-    "                 empty-lines, lt-runs\n"
+    "                 empty-lines, lt-runs, headless\n"
     "  --output FILE  default: standard output\n";
 
 class FileOutput final : public qsomend::bench::Output {
