@@ -253,16 +253,16 @@ void Record::Clear() {
     ++unlisted_;
     return;
   }
+  Classify(fields_.size(), kind, operatorName);
   fields_.push_back({at, end, static_cast<std::uint32_t>(tagLength), kind, operatorName});
-  classes_ |= ClassBit(kind) | OperatorNameBit(operatorName);
 }
 
 [[gnu::always_inline]] inline void Record::ListStray(std::size_t at, FieldClass kind,
                                                      bool operatorName) {
   if (listing_ != Listing::kAll && kind == FieldClass::kOther && !operatorName) return;
   if (listing_ != Listing::kNone) {
+    Classify(fields_.size(), kind, operatorName);
     fields_.push_back({at, at + 1, 0, kind, operatorName});
-    classes_ |= ClassBit(kind) | OperatorNameBit(operatorName);
   } else {
     ++unlisted_;
   }
@@ -686,6 +686,10 @@ void Record::Settle() {
     field.appended = false;
   }
   endIndex_ = endIndex;
+  // The list has closed up: each class's first field is told afresh.
+  firstAt_.fill(0);
+  for (std::size_t i = kept; i > 0; --i)
+    firstAt_[static_cast<std::size_t>(fields_[i - 1].kind)] = i - 1;
   arena_.Clear();
   changed_ = false;
 }
@@ -772,6 +776,7 @@ void Record::RemoveField(const Field& field, FieldLength length) {
         fields_[i].end -= count;
       }
       fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(index));
+      for (std::size_t& first : firstAt_) first -= first > index ? 1 : 0;
       --endIndex_;
       return;
     }
@@ -879,7 +884,7 @@ void Record::AppendField(FieldClass kind, std::string_view value) {
   field.appended = true;
   field.kind = kind;
   field.operatorName = kind == FieldClass::kOperator;
-  classes_ |= ClassBit(kind) | OperatorNameBit(field.operatorName);
+  Classify(endIndex_, kind, field.operatorName);
   ++endIndex_;
   changed_ = true;
 }
@@ -904,7 +909,7 @@ void Record::AppendFields(std::string_view text) {
     }
     field.kind = ClassAt(arena_.View(), at, field.operatorName);
     field.appended = true;
-    classes_ |= ClassBit(field.kind) | OperatorNameBit(field.operatorName);
+    Classify(endIndex_, field.kind, field.operatorName);
     fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(endIndex_), field);
     ++endIndex_;
     return true;

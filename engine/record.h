@@ -16,6 +16,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -180,8 +181,8 @@ class Record {
   [[nodiscard]] const Field* Find(FieldClass kind) const {
     if (listing_ == Listing::kNone) return FindUnlisted(kind);
     if ((classes_ & ClassBit(kind)) == 0) return nullptr;
-    for (const Field& field : fields_) {
-      if (field.kind == kind && !field.removed) return &field;
+    for (std::size_t i = firstAt_[static_cast<std::size_t>(kind)]; i < fields_.size(); ++i) {
+      if (fields_[i].kind == kind && !fields_[i].removed) return &fields_[i];
     }
     return nullptr;
   }
@@ -328,6 +329,15 @@ class Record {
   std::size_t unlisted_ = 0;  // what a lookup can find, read while no list is kept
   // The classes the list has held a field of, one bit each: most lookups find none.
   std::uint32_t classes_ = 0;
+  // For each of those classes, a place in the list at or in front of its first field, where a
+  // lookup starts. A field put in only moves the later ones back.
+  std::array<std::size_t, std::size(kClassNames)> firstAt_{};
+  // The field at index in the list, just listed or put in, is of the class.
+  void Classify(std::size_t index, FieldClass kind, bool operatorName) {
+    std::size_t& first = firstAt_[static_cast<std::size_t>(kind)];
+    if ((classes_ & ClassBit(kind)) == 0 || index < first) first = index;
+    classes_ |= ClassBit(kind) | OperatorNameBit(operatorName);
+  }
   static constexpr std::uint32_t ClassBit(FieldClass kind) {
     return std::uint32_t{1} << static_cast<unsigned>(kind);
   }
