@@ -19,7 +19,9 @@ namespace qsomend {
 
 class LineReader {
  public:
-  explicit LineReader(InputFile& file, std::size_t chunkSize = std::size_t{1} << 16);
+  // What one read asks of the file, unless told otherwise.
+  static constexpr std::size_t kChunkSize = std::size_t{1} << 16;
+  explicit LineReader(InputFile& file, std::size_t chunkSize = kChunkSize);
 
   // The next piece of the current line, up to its end or to the end of what is read so far;
   // valid until the next call. False at the end of the input.

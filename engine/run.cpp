@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::string_view kHeaderEnd = "<eoh>";
 constexpr std::int64_t kProgressEvery = 4096;  // lines
-constexpr std::size_t kGatherPiece = std::size_t{1} << 16;
 
 // Where the first tag (lower case) ends in before + piece, counted from the start of piece;
 // npos when it is not there. before is what precedes piece on its line (only its last bytes
@@ -146,9 +145,10 @@ class Run {
       // (a log without one, whose first record may be all of it): a record drops its list of
       // fields once it grows large, and that is checked between pieces.
       const std::string_view buffered = reader_.Buffered();
-      const bool whole = buffered.size() <= kGatherPiece;
+      const bool whole = buffered.size() <= LineReader::kChunkSize;
       if (!whole) record.Reserve(buffered.size());
-      reader_.Take(record.Gather(buffered.substr(0, kGatherPiece), !more && whole, lines_));
+      reader_.Take(
+          record.Gather(buffered.substr(0, LineReader::kChunkSize), !more && whole, lines_));
       for (; nextPosition <= lines_.line - before; nextPosition += kProgressEvery) {
         progress_.SetPosition(nextPosition);
       }
