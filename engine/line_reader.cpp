@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace qsomend {
 namespace {
@@ -21,25 +22,45 @@ bool IsTrailing(char c) {
 LineReader::LineReader(InputFile& file, std::size_t chunkSize)
     : file_(file), chunkSize_(chunkSize < 16 ? 16 : chunkSize) {}
 
+void LineReader::Bytes::Resize(std::size_t size) {
+  void* bytes = std::realloc(bytes_.get(), size);
+  if (bytes == nullptr) throw std::bad_alloc();
+  (void)bytes_.release();
+  bytes_.reset(static_cast<char*>(bytes));
+  size_ = size;
+}
+
 bool LineReader::Fill() {
   if (eof_) return false;
-  // What is kept moves to the front; the buffer grows only when all of it is kept.
-  if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    ordinaryEnd_ = ordinaryEnd_ > begin_ ? ordinaryEnd_ - begin_ : 0;
-    begin_ = 0;
-  }
+  // What is kept moves to the front; the buffer grows only when all of it is kept, and then by
+  // half again at least, so that a long look ahead is not copied at every read.
+  if (begin_ > 0) MoveKeptToFront();
   // The places found before are forgotten: the bytes moved and more are coming.
   known_[0] = known_[1] = known_[2] = false;
-  if (buffer_.size() - end_ < chunkSize_) buffer_.resize(end_ + chunkSize_);
-  const std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  if (buffer_.size() - end_ < chunkSize_) {
+    buffer_.Resize(std::max(end_ + chunkSize_, buffer_.size() + buffer_.size() / 2));
+  }
+  const std::size_t got = file_.Read(buffer_.data() + end_, chunkSize_);
   if (got == 0) {
     eof_ = true;
     return false;
   }
   end_ += got;
   return true;
+}
+
+void LineReader::MoveKeptToFront() {
+  std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+  end_ -= begin_;
+  ordinaryEnd_ = ordinaryEnd_ > begin_ ? ordinaryEnd_ - begin_ : 0;
+  begin_ = 0;
+  known_[0] = known_[1] = known_[2] = false;
+}
+
+void LineReader::ReleaseTaken() {
+  if (buffer_.size() <= 16 * chunkSize_ || begin_ < buffer_.size() / 4) return;
+  MoveKeptToFront();
+  buffer_.Resize(end_ + chunkSize_);
 }
 
 bool LineReader::EndsInput(std::size_t offset) {

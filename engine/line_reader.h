@@ -9,9 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/file_system.h"
 
@@ -40,6 +41,11 @@ class LineReader {
   // Ctrl-Z that may yet turn out to end the input ends them. Valid until the next ReadMore.
   [[nodiscard]] std::string_view Buffered();
   void Take(std::size_t count) { begin_ += count; }
+  // Gives back the memory of the bytes taken once they are a quarter of a buffer that a look
+  // ahead grew large: what is kept moves to the front, and the buffer shrinks to it. A look
+  // ahead is so let go as it is taken, at the cost of moving about 4 times its bytes. Ends
+  // Buffered()'s view.
+  void ReleaseTaken();
   // More bytes buffered, those not taken kept in front of them; false when no more come:
   // Buffered() then holds all that is left of the input.
   [[nodiscard]] bool ReadMore();
@@ -47,8 +53,28 @@ class LineReader {
   void PutBack(std::size_t count) { begin_ -= count; }
 
  private:
+  // Bytes from the C allocator, which can shrink a large block in place and give the memory
+  // at its end back: a buffer copied to a smaller one would be held twice for a while.
+  class Bytes {
+   public:
+    [[nodiscard]] char* data() const { return bytes_.get(); }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] char& operator[](std::size_t at) const { return bytes_.get()[at]; }
+    // The first bytes up to the new size are kept; new ones are not set.
+    void Resize(std::size_t size);
+
+   private:
+    struct Free {
+      void operator()(char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<char, Free> bytes_;
+    std::size_t size_ = 0;
+  };
+
   // Reads more after what is kept from begin_ on; false at the physical end.
   bool Fill();
+  // Moves what is kept, from begin_ on, to the front.
+  void MoveKeptToFront();
   // Offset from begin_ of the first CR, LF or Ctrl-Z at or after from; the end when none.
   [[nodiscard]] std::size_t FindBreak(std::size_t from);
   // Where the next of kBreaks[kind] stands at or after start (absolute); end_ when none.
@@ -58,7 +84,7 @@ class LineReader {
 
   InputFile& file_;
   std::size_t chunkSize_;
-  std::vector<char> buffer_;
+  Bytes buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;

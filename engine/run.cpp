@@ -143,12 +143,14 @@ class Run {
     for (bool more = true;;) {
       // No more than a read's worth at a time, also when the look for a header read far ahead
       // (a log without one, whose first record may be all of it): a record drops its list of
-      // fields once it grows large, and that is checked between pieces.
+      // fields once it grows large, and that is checked between pieces. Such a look ahead is let
+      // go as the record takes it, so that it and the record are not both held whole.
       const std::string_view buffered = reader_.Buffered();
       const bool whole = buffered.size() <= LineReader::kChunkSize;
       if (!whole) record.Reserve(buffered.size());
       reader_.Take(
           record.Gather(buffered.substr(0, LineReader::kChunkSize), !more && whole, lines_));
+      if (!whole) reader_.ReleaseTaken();
       for (; nextPosition <= lines_.line - before; nextPosition += kProgressEvery) {
         progress_.SetPosition(nextPosition);
       }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "tests/support/memory_file_system.h"
@@ -147,6 +148,41 @@ TEST(LineReader, LookAheadBehindCtrlZCrossesManyBuffers) {
   EXPECT_TRUE(plain == lines);
   const auto closed = ReadAll("a" + blanks + blanks, 7, 16);
   EXPECT_TRUE(closed == (std::vector<Line>{{"a", ""}}));
+}
+
+// A long look ahead, let go as it is taken and read on meanwhile, hands over the same bytes as
+// one taken as it came; a Ctrl-Z in it is still told apart, ordinary or the input's end.
+TEST(LineReader, ALookAheadLetGoAsItIsTakenKeepsItsBytes) {
+  std::mt19937 random(7);
+  for (const std::string& end : {std::string(), std::string("\x1a \r\n\x1a")}) {
+    std::string bytes;
+    while (bytes.size() < 20000) {
+      bytes += std::string(random() % 40, static_cast<char>('a' + random() % 26));
+      bytes += std::string("\r\n\n\r\x1a<").substr(random() % 6, 1 + random() % 2);
+    }
+    for (const std::size_t ahead : {std::size_t{100}, std::size_t{100000}}) {
+      SCOPED_TRACE(std::to_string(ahead) + (end.empty() ? "" : " ctrl-z at the end"));
+      testing::MemoryFileSystem files;
+      files.AddFile("/log.adi", bytes + end);
+      files.SetReadChunk(1 + random() % 20);
+      const auto input = files.OpenRead("/log.adi");
+      LineReader reader(*input, 16);
+      bool more = true;
+      while (more && reader.Buffered().size() < ahead) more = reader.ReadMore();
+      std::string read;
+      for (;;) {
+        const std::string_view buffered = reader.Buffered();
+        const std::size_t count = std::min<std::size_t>(buffered.size(), random() % 300);
+        read.append(buffered.substr(0, count));
+        reader.Take(count);
+        reader.ReleaseTaken();
+        if (count < buffered.size()) continue;
+        if (!more) break;
+        more = reader.ReadMore();
+      }
+      EXPECT_EQ(read, bytes);
+    }
+  }
 }
 
 // Whole lines, for the settings file; reading at the end yields empty lines and no piece.
