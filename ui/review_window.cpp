@@ -247,6 +247,12 @@ ReviewWindow::ReviewWindow(Dialogs& dialogs, FileSystem& files, Run run, QWidget
   auto* copy = new QShortcut(QKeySequence::Copy, changeTable_);
   copy->setContext(Qt::WidgetShortcut);
   connect(copy, &QShortcut::activated, this, &ReviewWindow::CopySelectedRows);
+  // Closed from the keyboard as a dialog is, by Escape, or by the desktop's keys for closing a
+  // window (Ctrl+W): it opens from one, and a keyboard user would otherwise need the mouse.
+  for (auto* close : {new QShortcut(QKeySequence(Qt::Key_Escape), this),
+                      new QShortcut(QKeySequence::Close, this)}) {
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+  }
   connect(changeTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           &ReviewWindow::ShowRecord);
 

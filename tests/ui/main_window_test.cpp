@@ -159,6 +159,7 @@ class TestMainWindow : public QObject {
   void reviewCopiesAndSavesTheRowsShown();
   void reviewNeverSavesOverTheLog();
   void reviewOpensOnlyWhenAskedAndANewRunClosesIt();
+  void reviewClosesByEscapeAndCtrlW();
   void goReportsAFailedRunAndStaysUsable();
   void goRefusesAnOutputThatIsTheSourceOrAFolder();
   void goNamesFieldsLeftAsTheyStood();
@@ -1275,6 +1276,20 @@ void TestMainWindow::reviewOpensOnlyWhenAskedAndANewRunClosesIt() {
   QCOMPARE(dialogs_->messages.back().text, QStringLiteral("Source file not exists!"));
   QVERIFY(dialogs_->messages.back().action.isEmpty());
   QCOMPARE(window_->findChild<ReviewWindow*>(), nullptr);
+}
+
+void TestMainWindow::reviewClosesByEscapeAndCtrlW() {
+  for (const QKeyCombination keys :
+       {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+    QPointer<ReviewWindow> review = ReviewSample();
+    QVERIFY(review != nullptr);
+    review->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(review));
+    auto* filter = review->findChild<QLineEdit*>(QStringLiteral("textFilter"));
+    filter->setFocus();
+    QTest::keyClick(filter, keys.key(), keys.keyboardModifiers());
+    QTRY_VERIFY(review.isNull());
+  }
 }
 
 void TestMainWindow::goConvertsALogWithoutAHeader() {
