@@ -146,6 +146,7 @@ class Candidate {
   std::size_t size_ = 0;
 };
 
+// The first candidate that is a frequency, normalised, goes to WorkText; none leaves it empty.
 void ScanBand(Conversion& conversion, const BandRow& row) {
   const std::string& comment = conversion.CommentText;
   for (std::size_t at = 0; at < comment.size(); ++at) {
@@ -169,10 +170,14 @@ void ScanBand(Conversion& conversion, const BandRow& row) {
     } else {
       continue;
     }
-    if (static_cast<std::int64_t>(candidate.View().size()) == row.fullLength) {
-      SetText(conversion.WorkText, candidate.View());
-      return;
-    }
+    // A candidate the comment ended in the middle of is none.
+    if (static_cast<std::int64_t>(candidate.View().size()) != row.fullLength) continue;
+    SetText(conversion.WorkText, candidate.View());
+    NormalizeSeparator(conversion);
+    CheckFrequencyDigits(conversion);
+    // Text that only looks like the start of one ("1AW 1" in "W1AW 1830") hides no frequency
+    // further on.
+    if (!conversion.WorkText.empty()) return;
   }
 }
 
@@ -228,8 +233,6 @@ void ExtractFrequency(Conversion& conversion) {
     TakeKhzForm(conversion, k);
   } else if (const BandRow* row = FindBandRow(conversion.BandText)) {
     ScanBand(conversion, *row);
-    NormalizeSeparator(conversion);
-    CheckFrequencyDigits(conversion);
     RemoveFrequencyFromComment(conversion, static_cast<std::size_t>(row->mhzDigits));
   }
   if (conversion.WorkText.empty()) return;

@@ -74,8 +74,24 @@ TEST(Frequency, WorkedExamples) {
       {"20M", "freq=14.025", "<freq:6>14.025", ""},
       {"20M", "14.025 14,025", "<freq:6>14.025", ""},
       {"20M", "14.025 14.025 14.025", "<freq:6>14.025", "<comment:6>14.025"},
-      {"160M", "1a23 1.832", "", "<comment:10>1a23 1.832"},
+  });
+}
+
+// A candidate of full length that holds more than digits and one point is passed over, and
+// the scan goes on: the first one that is a frequency is taken.
+TEST(Frequency, TheScanGoesOnPastTextThatIsNoFrequency) {
+  Check({
+      {"160M", "1a23 1.832", "<freq:5>1.832", "<comment:4>1a23"},
       {"80M", "3.5 MHz", "", "<comment:7>3.5 MHz"},
+      // A call with a "1" in front of the frequency: "1AW 1" is in the 160 m range.
+      {"160M", "wkd W1AW 1830", "<freq:5>1.830", "<comment:13>wkd W1AW 1830"},
+      {"160M", "QSL via QK1ABC, direct 1.858", "<freq:5>1.858", "<comment:6>direct"},
+      {"20M", "14.0 then 14.030", "<freq:6>14.030", "<comment:9>14.0 then"},
+      // Two points are no frequency either.
+      {"80M", "3.5.7 3.525", "<freq:5>3.525", "<comment:5>3.5.7"},
+      {"160M", "1a23 1bcd", "", "<comment:9>1a23 1bcd"},
+      // Only the first frequency is taken.
+      {"160M", "W1AW 1.832 1.840", "<freq:5>1.832", "<comment:11>W1AW  1.840"},
   });
 }
 

@@ -64,6 +64,13 @@ std::vector<FrequencyPiece> FrequencyPieces(const std::string& band) {
             {"14 074", "14 074", "14.074"},
             {"freq=14.025", "14.025", "14.025"}};  // "freq=" goes at the end of the stage
   }
+  if (band == "160") {
+    // A range match ("1832") keeps its digits in the comment.
+    return {{"1.832", "1.832", "1.832"},
+            {"1 858", "1 858", "1.858"},
+            {"1832", "", "1.832"},
+            {"1 832kHz", "1 832kHz", "1.832"}};
+  }
   if (band == "40") return {{"7,025kHz", "7,025kHz", "7.025"}, {"7.025", "7.025", "7.025"}};
   if (band == "80") return {{"3,525KHZ", "3,525KHZ", "3.525"}, {"3.525", "3.525", "3.525"}};
   if (band == "10") {
@@ -84,6 +91,10 @@ const std::vector<std::string> kFillers = {"tnx",       "CQ",          "gl",  "d
                                            "\xe9t\xe9", "caf\xc3\xa9", "a<b", "x>y",     "QRZ|",
                                            "fb,",       "end\xa0",     "<",   "\xff\xfe"};
 
+// Calls with digits, which no rule takes: a band scan may start in them ("1AW " is in the 160 m
+// range) but finds no frequency there.
+const std::vector<std::string> kCallWords = {"wkd W1AW", "de QK1ABC", "QX2B"};
+
 struct QslPiece {
   std::string text;
   std::string removed;  // empty: the call is refused and the piece stays whole
@@ -98,7 +109,9 @@ const std::vector<QslPiece> kQslPieces = {{"via QX5MG", "via QX5MG", "QX5MG"},
                                           {"via buro", "", ""},
                                           {"via QX5MG/P", "via QX5MG/P", "QX5MG/P"},
                                           {"v. QX5MG,", "v. QX5MG,", "QX5MG"},
-                                          {"QSL via  QX5MG.", "via  QX5MG.", "QX5MG"}};
+                                          {"QSL via  QX5MG.", "via  QX5MG.", "QX5MG"},
+                                          // "1AB" is in the 160 m range and no frequency.
+                                          {"QSL via QK1ABC,", "via QK1ABC,", "QK1ABC"}};
 
 const std::vector<std::string> kOperatorPieces = {"QX9OP",       "op QX9OP", "QX7OP",
                                                   "QX7OP,QX9OP", "qx9op",    "QX9OP|QX7OP"};
@@ -251,8 +264,8 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
     pieces.push_back(MakeField(random, "time_on", "1830"));
 
     if (random.Chance(75)) {
-      const std::string value =
-          random.Pick(std::vector<std::string>{"20M", "20m", "40M", "80M", "10M", "60M", "70CM"});
+      const std::string value = random.Pick(
+          std::vector<std::string>{"20M", "20m", "40M", "80M", "10M", "160M", "60M", "70CM"});
       Piece piece = MakeField(random, "band", value, false);
       if (random.Chance(25)) piece.tag = "<BAND:" + std::to_string(value.size()) + ">";
       piece.name = piece.tag.substr(1, 4);
@@ -340,6 +353,7 @@ GeneratedLog GenerateLog(std::uint64_t seed, const GeneratorOptions& options) {
         words.push_back(qsl->text);
       }
       if (random.Chance(50)) words.push_back(random.Pick(kOperatorPieces));
+      if (random.Chance(50)) words.push_back(random.Pick(kCallWords));
       for (std::size_t n = random.Below(4); n > 0; --n) words.push_back(random.Pick(kFillers));
       if (random.Chance(5)) {
         for (int n = 0; n < 30; ++n) words.push_back("tnx");  // a length of three digits

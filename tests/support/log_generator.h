@@ -2,12 +2,12 @@
 // Seeded DX4WIN-style logs together with what their conversion must give, record by record.
 //
 // The comments are built from pieces whose fate the conversion rules settle on their own (a
-// frequency of the record's band, a QSL manager, listed operator calls, filler words without
-// digits), so the expected fields follow from the rules without running the engine. Around
-// them the generator varies what must not matter: line ends, lines split between fields, two
-// records on a line, values with trailing spaces, line breaks, "<" and 8-bit bytes, tags in
-// any case with leading zeros or a type, stray text between fields, a cut-off last record,
-// Ctrl-Z bytes in values and between fields, and one that closes the file.
+// frequency of the record's band, a QSL manager, listed operator calls, calls that no rule
+// takes, filler words without digits), so the expected fields follow from the rules without
+// running the engine. Around them the generator varies what must not matter: line ends, lines
+// split between fields, two records on a line, values with trailing spaces, line breaks, "<"
+// and 8-bit bytes, tags in any case with leading zeros or a type, stray text between fields, a
+// cut-off last record, Ctrl-Z bytes in values and between fields, and one that closes the file.
 #pragma once
 
 #include <cstdint>
