@@ -359,8 +359,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     return 0;
   }
   if (arguments[0] != "convert") {
-    return usageError((arguments[0][0] == '-' ? "unknown option " : "unknown command ") +
-                      arguments[0]);
+    const std::string& first = arguments[0];
+    if (first.starts_with('-')) return usageError("unknown option " + first);
+    // "qsomend PATH" opens the window with a log; a path that cannot be looked into is no
+    // mistyped command, and the system says why.
+    if (const FileIdentity there = env.files.IdentifySource(first);
+        there.kind == FileIdentity::Kind::kMissing && !NothingThere(there)) {
+      Say(env.err, FileError("open", first, there.error).Message());
+      return kFailed;
+    }
+    return usageError("unknown command " + first);
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   // After "--" even "-h" is a source.

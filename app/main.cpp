@@ -41,8 +41,9 @@ std::filesystem::path WindowModulePath() {
 
 // Whether the arguments ask for the window: none, or a file to open in it (a file manager
 // opens a log with "qsomend FILE"). A command, an option, or a word that names nothing on the
-// disk (a mistyped command, more likely than a log yet to be made) is the command line's; a
-// log called "convert" opens as ./convert.
+// disk (a mistyped command, more likely than a log yet to be made) is the command line's, and
+// so is a path that cannot be looked into (no permission, a loop of links), whose reason the
+// command line gives; a log called "convert" opens as ./convert.
 bool OpensTheWindow(int argc, char** argv) {
   if (argc <= 1) return true;
   const std::string_view first = argv[1];

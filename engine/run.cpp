@@ -281,6 +281,12 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
   }
   const std::string& source = request.sourcePath;
   if (!files.IsFile(source)) {
+    // Nothing there (or a folder) is the user's to put right; a path that cannot be looked
+    // into (no permission, too long, a loop of links) has the system's reason.
+    const FileIdentity there = files.IdentifySource(source);
+    if (there.kind == FileIdentity::Kind::kMissing && !NothingThere(there)) {
+      throw FileError("open", source, there.error);
+    }
     result.refusal = kSourceMissingMessage;
     return result;
   }

@@ -89,7 +89,8 @@ struct RunResult {
 
 // Checks the inputs (operator settings, source set, source exists, the output neither a folder
 // nor the source itself, no UTF-16 byte-order mark, header end, in this order) and, when they pass,
-// converts. Throws Error when the run fails after the checks.
+// converts. Throws Error when the run fails after the checks, and for a source path that cannot
+// be looked into ("cannot open PATH: Permission denied").
 [[nodiscard]] RunResult RunConversion(Conversion& conversion, const RunRequest& request,
                                       const OperatorSettings& settings, ProgressSink& progress,
                                       FileSystem& files = RealFileSystem());

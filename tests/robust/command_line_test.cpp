@@ -85,6 +85,42 @@ TEST_F(CommandLine, PathsThatAreNoFileAreRefused) {
   }
 }
 
+// A source that may be there but cannot be looked into is no mistake of the user's: the
+// system says why, exit status 1, from convert as from "qsomend PATH" (no mistyped command).
+TEST_F(CommandLine, ASourceThatCannotBeLookedIntoFailsWithTheSystemsReason) {
+  fs::create_directory(dir_ / "locked");
+  WriteBytes(dir_ / "locked" / "log.adi", "<eoh>\r\n<call:5>QX2AA <eor>\r\n");
+  fs::permissions(dir_ / "locked", fs::perms::none);
+  fs::create_symlink("loop2.adi", dir_ / "loop1.adi");
+  fs::create_symlink("loop1.adi", dir_ / "loop2.adi");
+  std::string deep;
+  while (deep.size() <= 4096) deep += "./";
+  deep += "log.adi";
+  // Root looks into any folder: the program runs without that power.
+  const std::string withoutOverride =
+      ::geteuid() == 0 ? "exec setpriv --bounding-set -dac_override,-dac_read_search env " : "";
+  struct Row {
+    std::string name;
+    std::string source;
+    std::string reason;
+  };
+  for (const Row& row : {Row{"a folder without permission", "locked/log.adi", "Permission denied"},
+                         Row{"a loop of links", "loop1.adi", "Too many levels of symbolic links"},
+                         Row{"a path over 4,096 bytes", deep, "File name too long"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"convert", "--no-settings", "--no-operator-field", row.source},
+          std::vector<std::string>{row.source}}) {
+      SCOPED_TRACE(row.name + (arguments.size() == 1 ? ", qsomend PATH" : ", convert"));
+      const Result result = cli_.Run(arguments, {{}, withoutOverride, {}});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "qsomend: cannot open " + row.source + ": " + row.reason + "\n");
+    }
+  }
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  EXPECT_EQ(Others({"locked", "locked/log.adi", "loop1.adi", "loop2.adi"}),
+            std::vector<std::string>{});
+}
+
 TEST_F(CommandLine, AnOutputFolderThatIsGoneFailsWithoutLeavingFiles) {
   WriteBytes(dir_ / "log.adi", "<eoh>\r\n<call:5>QX2AA <eor>\r\n");
   const Result result = Run({"convert", "--no-settings", "--no-operator-field", "-o",
