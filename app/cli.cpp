@@ -223,6 +223,11 @@ std::string OptionsThatSupply(const std::string& refusal) {
   return " (give --operators CALL[,CALL...], or --no-operator-field)";
 }
 
+// An argument as messages name it: an empty one as the shell would write it.
+std::string Named(const std::string& argument) {
+  return argument.empty() ? "''" : SourceName(argument);
+}
+
 // One line to standard error, its text shown safely on a terminal.
 void Say(std::ostream& err, const std::string& text) {
   err << "qsomend: " << EscapeControlBytes(text) << "\n";
@@ -232,7 +237,7 @@ void Say(std::ostream& err, const std::string& text) {
 // names no file itself ("Source file not exists!").
 std::string AboutSource(const std::string& source, const std::string& message, bool several) {
   const bool namesFile = message.starts_with("cannot ");
-  return several || !namesFile ? SourceName(source) + ": " + message : message;
+  return several || !namesFile ? Named(source) + ": " + message : message;
 }
 
 // Writes a line of the summaries; false when the stream refused it (a full disk, a closed
@@ -368,7 +373,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
       Say(env.err, FileError("open", first, there.error).Message());
       return kFailed;
     }
-    return usageError("unknown command " + first);
+    return usageError("unknown command " + Named(first));
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   // After "--" even "-h" is a source.
@@ -526,13 +531,13 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
       Say(env.err, about(refusal));
       status = std::max(status, kUsage);
       if (report) {
-        report->StartSource(SourceName(planned.source));
+        report->StartSource(Named(planned.source));
         report->SourceRefused(refusal);
         checkReport(status);
       }
       continue;
     }
-    if (report) report->StartSource(SourceName(planned.source));
+    if (report) report->StartSource(Named(planned.source));
     try {
       TerminalProgress progress(
           env.err, SourceName(planned.source),

@@ -113,6 +113,7 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
       {{"convert", "a.adi", "--operators"}, "qsomend: option --operators needs a value\n"},
       {{"frobnicate"}, "qsomend: unknown command frobnicate\n"},
       {{"--frobnicate"}, "qsomend: unknown option --frobnicate\n"},
+      {{""}, "qsomend: unknown command ''\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
@@ -192,6 +193,27 @@ TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.err.rfind("qsomend: ", 0), 0U) << one.err;
   EXPECT_EQ(one.err.find("broken.adi"), std::string::npos) << one.err;
+}
+
+// An empty argument is named as the shell would write it, in a message and in the report.
+TEST_F(CommandLine, AnEmptySourceIsNamedAsTwoQuotes) {
+  cli_.WriteFile("good.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
+  struct Row {
+    Arguments sources;
+    const char* err;
+  } rows[] = {
+      {{""}, "qsomend: '': No source file set!\n"},
+      {{"good.adi", ""}, "qsomend: '': No source file set!\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.sources));
+    const Outcome outcome =
+        cli_.Run(Convert({"--no-operator-field", "-q", "--report", "r.csv"}, row.sources, {}));
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, row.err);
+    EXPECT_NE(cli_.ReadFile("r.csv").find("\r\n'',,,,,No source file set!,\r\n"), std::string::npos)
+        << cli_.ReadFile("r.csv");
+  }
 }
 
 // A field whose length cannot be used stays as it stood, the run goes on, and the summary
