@@ -503,7 +503,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
       return kUsage;
     }
     try {
-      report = std::make_unique<ChangeReport>(env.files.CreateOutput(options.report, {}));
+      // It holds the calls, names and QTHs of its sources: it is no more open than the most
+      // private of them (under the umask, as their conversions are).
+      unsigned mode = 0666;
+      for (const Planned& planned : plan) {
+        if (planned.sourceFile.kind != FileIdentity::Kind::kMissing) {
+          mode &= planned.sourceFile.mode;
+        }
+      }
+      report =
+          std::make_unique<ChangeReport>(env.files.CreateOutput(options.report, {mode, false}));
     } catch (const Error& error) {
       Say(env.err, error.Message());
       return kFailed;

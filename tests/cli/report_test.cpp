@@ -2,7 +2,9 @@
 // What users of other ADIF tools expect of the command line: a change report, a dry run and
 // ADIF 3's modes, run through the built program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,56 @@ TEST(ChangeReport, GivesARefusedSourceARow) {
             "missing.adi,,,,,Source file not exists!,\r\n"
             "log.adi,2,QX1AA,,,added OPERATOR (default),QX7OP\r\n"
             "log.txt,,,,,cannot write log_new.adi: it is also the output of log.adi,\r\n");
+}
+
+// The report holds calls, names and QTHs: it gets the permission bits of the most private of
+// its sources (no more than any of them allows), under the umask.
+TEST(ChangeReport, IsNoMoreOpenThanTheMostPrivateOfItsSources) {
+  const std::string log = "<eoh>\r\n<call:5>QX1AA <eor>\r\n";
+  struct Row {
+    const char* name;
+    const char* umask;
+    std::vector<std::pair<std::string, unsigned>> sources;  // "-": standard input
+    bool earlierReport;                                     // one of 0644 is there already
+    unsigned mode;
+  } rows[] = {
+      {"a private log", "umask 022; ", {{"a.adi", 0600}}, false, 0600},
+      {"each of two open to others in its own way",
+       "umask 000; ",
+       {{"a.adi", 0640}, {"b.adi", 0604}},
+       false,
+       0600},
+      {"a log for the group", "umask 002; ", {{"a.adi", 0664}}, false, 0664},
+      {"under the umask", "umask 077; ", {{"a.adi", 0644}}, false, 0600},
+      {"standard input", "umask 022; ", {{"-", 0}}, false, 0644},
+      {"an earlier report replaced", "umask 022; ", {{"a.adi", 0600}}, true, 0600},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CommandLineHarness cli;
+    std::vector<std::string> arguments = {"-q", "--report", "r.csv"};
+    std::string input;
+    for (const auto& [name, mode] : row.sources) {
+      arguments.push_back(name);
+      if (name == "-") {
+        cli.WriteFile("piped.adi", log);
+        input = "cat piped.adi";
+        arguments.insert(arguments.end() - 1, {"-o", "piped_new.adi"});
+        continue;
+      }
+      cli.WriteFile(name, log);
+      std::filesystem::permissions(cli.Path(name), static_cast<std::filesystem::perms>(mode));
+    }
+    if (row.earlierReport) {
+      cli.WriteFile("r.csv", "source,line,call,qso_date,time_on,change,value\r\n");
+      std::filesystem::permissions(cli.Path("r.csv"), static_cast<std::filesystem::perms>(0644));
+    }
+    const Outcome run = cli.Run(Convert(arguments), {input, row.umask, {}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(cli.Path("r.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, row.mode);
+  }
 }
 
 // An existing file is replaced by the report only when it is empty or reads as a report:
