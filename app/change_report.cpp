@@ -9,8 +9,8 @@
 
 namespace qsomend {
 
-ChangeReport::ChangeReport(std::unique_ptr<OutputFile> output)
-    : output_(std::move(output)), out_(output_.get()) {
+ChangeReport::ChangeReport(std::unique_ptr<OutputFile> output, std::size_t heldBytes)
+    : output_(std::move(output)), out_(output_.get()), heldBytes_(heldBytes) {
   out_.AppendLine(kChangeReportHeader);
 }
 
@@ -26,6 +26,7 @@ void ChangeReport::Guarded(Write&& write) {
     failed_ = true;
     failure_ = "cannot write the report: " + SystemErrorText(ENOMEM);
   }
+  if (failed_) held_ = std::string();
 }
 
 std::string ChangeReport::NewFailure() {
@@ -33,7 +34,9 @@ std::string ChangeReport::NewFailure() {
 }
 
 void ChangeReport::StartSource(std::string source) {
+  Guarded([&] { Release(); });
   source_ = std::move(source);
+  holding_ = true;
 }
 
 void ChangeReport::RecordChanged(const ChangedRecord& record) {
@@ -45,16 +48,29 @@ void ChangeReport::RecordChanged(const ChangedRecord& record) {
   });
 }
 
+void ChangeReport::SourceConverted() {
+  Guarded([&] { Release(); });
+}
+
 void ChangeReport::SourceFailed(std::string_view message) {
-  Guarded([&] { Row("", "", "", "", "conversion failed, no output written", message); });
+  held_.clear();
+  Guarded([&] {
+    Row("", "", "", "", "conversion failed, no output written", message);
+    Release();
+  });
 }
 
 void ChangeReport::SourceRefused(std::string_view reason) {
-  Guarded([&] { Row("", "", "", "", reason, ""); });
+  held_.clear();
+  Guarded([&] {
+    Row("", "", "", "", reason, "");
+    Release();
+  });
 }
 
 void ChangeReport::Finish() {
   Guarded([&] {
+    Release();
     out_.Flush();
     output_->Commit();
   });
@@ -64,7 +80,22 @@ void ChangeReport::Finish() {
 
 void ChangeReport::Row(std::string_view line, std::string_view call, std::string_view qsoDate,
                        std::string_view timeOn, std::string_view change, std::string_view value) {
-  out_.AppendLine(CsvRow(source_, line, call, qsoDate, timeOn, change, value));
+  const std::string row = CsvRow(source_, line, call, qsoDate, timeOn, change, value);
+  if (holding_ && held_.size() + row.size() + 2 > heldBytes_) {
+    Release();
+    holding_ = false;
+  }
+  if (!holding_) {
+    out_.AppendLine(row);
+    return;
+  }
+  held_ += row;
+  held_ += "\r\n";
+}
+
+void ChangeReport::Release() {
+  out_.Append(held_);
+  held_.clear();
 }
 
 }  // namespace qsomend

@@ -560,14 +560,17 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
         Say(env.err, about(result.refusal));
         status = std::max(status, kUsage);
         if (report) report->SourceRefused(result.refusal);
-      } else if (!options.quiet && summaryError == 0 &&
-                 !WriteLine(summaries,
-                            EscapeControlBytes(Summary(planned.source, result, options.dryRun)),
-                            summaryError)) {
-        Say(env.err, std::string("cannot write ") +
-                         (&summaries == &env.out ? "standard output" : "standard error") + ": " +
-                         SystemErrorText(summaryError));
-        status = std::max(status, kFailed);
+      } else {
+        if (report) report->SourceConverted();
+        if (!options.quiet && summaryError == 0 &&
+            !WriteLine(summaries,
+                       EscapeControlBytes(Summary(planned.source, result, options.dryRun)),
+                       summaryError)) {
+          Say(env.err, std::string("cannot write ") +
+                           (&summaries == &env.out ? "standard output" : "standard error") + ": " +
+                           SystemErrorText(summaryError));
+          status = std::max(status, kFailed);
+        }
       }
     } catch (const Error& error) {
       Say(env.err, about(error.Message()));

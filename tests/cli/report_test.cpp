@@ -79,6 +79,26 @@ TEST(ChangeReport, GivesARefusedSourceARow) {
             "log.txt,,,,,cannot write log_new.adi: it is also the output of log.adi,\r\n");
 }
 
+// A conversion that fails wrote no output: the report holds its failure row and none of the
+// rows of its records, and goes on with the next source.
+TEST(ChangeReport, AFailedConversionHasItsFailureRowAlone) {
+  CommandLineHarness cli;
+  std::string large = "<eoh>\r\n";
+  for (int i = 0; i < 200; ++i) large += "<call:5>QX2AA <mode:3>PSK <eor>\r\n";
+  cli.WriteFile("big.adi", large);
+  cli.WriteFile("a.adi", "<eoh>\r\n<call:5>QX1AA <eor>\r\n");
+  // Files may grow to a few KiB only: the conversion of big.adi fails, its report rows fit.
+  const Outcome run = cli.Run(Convert({"-q", "--report", "r.csv", "big.adi", "a.adi"}),
+                              {{}, "ulimit -f 4; trap '' XFSZ; ", {}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "qsomend: big.adi: cannot write big_new.adi: File too large\n");
+  EXPECT_EQ(cli.ReadFile("r.csv"),
+            "source,line,call,qso_date,time_on,change,value\r\n"
+            "big.adi,,,,,\"conversion failed, no output written\",cannot write big_new.adi: File "
+            "too large\r\n"
+            "a.adi,2,QX1AA,,,added OPERATOR (default),QX7OP\r\n");
+}
+
 // The report holds calls, names and QTHs: it gets the permission bits of the most private of
 // its sources (no more than any of them allows), under the umask.
 TEST(ChangeReport, IsNoMoreOpenThanTheMostPrivateOfItsSources) {
