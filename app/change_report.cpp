@@ -6,11 +6,16 @@
 #include <utility>
 
 #include "engine/error.h"
+#include "engine/escape.h"
 
 namespace qsomend {
 
-ChangeReport::ChangeReport(std::unique_ptr<OutputFile> output, std::size_t heldBytes)
-    : output_(std::move(output)), out_(output_.get()), heldBytes_(heldBytes) {
+ChangeReport::ChangeReport(std::unique_ptr<OutputFile> output, bool onTerminal,
+                           std::size_t heldBytes)
+    : output_(std::move(output)),
+      out_(output_.get()),
+      onTerminal_(onTerminal),
+      heldBytes_(heldBytes) {
   out_.AppendLine(kChangeReportHeader);
 }
 
@@ -80,7 +85,8 @@ void ChangeReport::Finish() {
 
 void ChangeReport::Row(std::string_view line, std::string_view call, std::string_view qsoDate,
                        std::string_view timeOn, std::string_view change, std::string_view value) {
-  const std::string row = CsvRow(source_, line, call, qsoDate, timeOn, change, value);
+  std::string row = CsvRow(source_, line, call, qsoDate, timeOn, change, value);
+  if (onTerminal_) row = EscapeControlBytes(row);
   if (holding_ && held_.size() + row.size() + 2 > heldBytes_) {
     Release();
     holding_ = false;

@@ -26,8 +26,10 @@ class ChangeReport final : public ChangeListener {
   // follows them.
   static constexpr std::size_t kHeldBytes = std::size_t{64} << 20;
 
-  // Writes to output, which takes its place at Finish.
-  explicit ChangeReport(std::unique_ptr<OutputFile> output, std::size_t heldBytes = kHeldBytes);
+  // Writes to output, which takes its place at Finish. onTerminal: the rows are shown on a
+  // terminal, their control bytes escaped as names are (EscapeControlBytes); else byte for byte.
+  ChangeReport(std::unique_ptr<OutputFile> output, bool onTerminal,
+               std::size_t heldBytes = kHeldBytes);
 
   // The source whose records follow, as the report names it.
   void StartSource(std::string source);
@@ -57,6 +59,7 @@ class ChangeReport final : public ChangeListener {
 
   std::unique_ptr<OutputFile> output_;
   OutputBuffer out_;
+  bool onTerminal_;
   std::size_t heldBytes_;
   std::string held_;     // the current source's rows, each with its line end
   bool holding_ = true;  // false once they passed heldBytes_

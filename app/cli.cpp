@@ -511,8 +511,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
           mode &= planned.sourceFile.mode;
         }
       }
-      report =
-          std::make_unique<ChangeReport>(env.files.CreateOutput(options.report, {mode, false}));
+      // A terminal (or another device) would take a log's control bytes for commands.
+      const bool onTerminal = reportFile.kind == FileIdentity::Kind::kCharacterDevice;
+      report = std::make_unique<ChangeReport>(env.files.CreateOutput(options.report, {mode, false}),
+                                              onTerminal);
     } catch (const Error& error) {
       Say(env.err, error.Message());
       return kFailed;

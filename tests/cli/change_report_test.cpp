@@ -23,11 +23,11 @@ struct Source {
   enum class End { kConverted, kFailed, kRefused } end = End::kConverted;
 };
 
-std::string Report(const std::vector<Source>& sources,
+std::string Report(const std::vector<Source>& sources, bool onTerminal,
                    std::size_t heldBytes = ChangeReport::kHeldBytes) {
   MemoryFileSystem files;
   files.AddFolder("/logs");
-  ChangeReport report(files.CreateOutput(kPath, {}), heldBytes);
+  ChangeReport report(files.CreateOutput(kPath, {}), onTerminal, heldBytes);
   for (const Source& source : sources) {
     report.StartSource(source.name);
     std::int64_t line = 2;
@@ -58,7 +58,8 @@ TEST(ChangeReport, AFailedSourceHasItsFailureRowAlone) {
       Report({{"a.adi", {"op"}},
               {"b.adi", {"tnx", "73"}, Source::End::kFailed},
               {"c.adi", {}, Source::End::kRefused},
-              {"d.adi", {"cq"}}}),
+              {"d.adi", {"cq"}}},
+             false),
       kHeader +
           "a.adi,2,QX1AA,20040315,1830,rewrote COMMENT,op\r\n"
           "b.adi,,,,,\"conversion failed, no output written\",cannot write b_new.adi: No space "
@@ -72,11 +73,25 @@ TEST(ChangeReport, AFailedSourceHasItsFailureRowAlone) {
 TEST(ChangeReport, RowsPastTheHeldBytesGoOutAsTheyCome) {
   const std::string row = "a.adi,2,QX1AA,20040315,1830,rewrote COMMENT,op\r\n";
   EXPECT_EQ(
-      Report({{"a.adi", {"op", "tnx"}, Source::End::kFailed}}, row.size() + 10),
+      Report({{"a.adi", {"op", "tnx"}, Source::End::kFailed}}, false, row.size() + 10),
       kHeader + row +
           "a.adi,3,QX1AA,20040315,1830,rewrote COMMENT,tnx\r\n"
           "a.adi,,,,,\"conversion failed, no output written\",cannot write b_new.adi: No space "
           "left on device\r\n");
+}
+
+// On a terminal a comment's bytes would steer it: they are shown escaped, as names are. In a
+// file every byte is kept.
+TEST(ChangeReport, EscapesRowsForATerminalOnly) {
+  const std::string comment =
+      "a\x1b]0;title\x07\r\nb \x9b"
+      "2J \xc3\xa9";
+  EXPECT_EQ(Report({{"log\x1b.adi", {comment}}}, true),
+            kHeader +
+                "log\\x1b.adi,2,QX1AA,20040315,1830,rewrote COMMENT,\"a\\x1b]0;title\\x07\\x0d"
+                "\\x0ab \\x9b2J \xc3\xa9\"\r\n");
+  EXPECT_EQ(Report({{"log\x1b.adi", {comment}}}, false),
+            kHeader + "log\x1b.adi,2,QX1AA,20040315,1830,rewrote COMMENT,\"" + comment + "\"\r\n");
 }
 
 }  // namespace

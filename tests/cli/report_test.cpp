@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What users of other ADIF tools expect of the command line: a change report, a dry run and
 // ADIF 3's modes, run through the built program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +152,81 @@ TEST(ChangeReport, IsNoMoreOpenThanTheMostPrivateOfItsSources) {
     ASSERT_EQ(::stat(cli.Path("r.csv").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, row.mode);
   }
+}
+
+// A pseudo-terminal whose other end the test reads, in raw mode so that it adds no bytes.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    name_ = ::ptsname(master_);
+    // Held open, so that what the program wrote stays readable once it has ended.
+    terminal_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY);
+    termios mode{};
+    if (terminal_ < 0 || ::tcgetattr(terminal_, &mode) != 0) return;
+    ::cfmakeraw(&mode);
+    ::tcsetattr(terminal_, TCSANOW, &mode);
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~Terminal() {
+    if (terminal_ >= 0) ::close(terminal_);
+    if (master_ >= 0) ::close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  [[nodiscard]] bool Open() const { return terminal_ >= 0; }
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  // What was written to the terminal since the last call.
+  std::string Shown() const {
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) return shown;
+      shown.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+ private:
+  int master_ = -1;
+  int terminal_ = -1;
+  std::string name_;
+};
+
+// A comment's bytes would steer a terminal: rows shown on one are escaped as names are. In a
+// file (or a pipe) every byte is kept.
+TEST(ChangeReport, RowsOnATerminalShowControlBytesEscaped) {
+  Terminal terminal;
+  if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  CommandLineHarness cli;
+  const std::string comment =
+      "\x1b]0;owned\x07\x1b[2J \x9b"
+      "2J tnx via QX5MG";
+  cli.WriteFile("log.adi", "<eoh>\r\n<call:5>QX1AA <comment:" + std::to_string(comment.size()) +
+                               ">" + comment + " <eor>\r\n");
+  const std::string header = "source,line,call,qso_date,time_on,change,value\r\n";
+  const std::string plainRows =
+      "log.adi,2,QX1AA,,,added QSL_VIA,QX5MG\r\n"
+      "log.adi,2,QX1AA,,,added OPERATOR (default),QX7OP\r\n";
+
+  const Outcome shown = cli.Run(Convert({"-q", "--report", terminal.Name(), "log.adi"}));
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(terminal.Shown(),
+            header + plainRows +
+                "log.adi,2,QX1AA,,,rewrote COMMENT,\\x1b]0;owned\\x07\\x1b[2J \\x9b2J tnx\r\n");
+
+  const Outcome kept = cli.Run(Convert({"-q", "--report", "r.csv", "log.adi"}));
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(cli.ReadFile("r.csv"), header + plainRows + "log.adi,2,QX1AA,,,rewrote COMMENT," +
+                                       comment.substr(0, comment.size() - 10) + "\r\n");
+  const Outcome piped = cli.Run(
+      {"-c", "\"$0\" \"$@\" | cat", CommandLineHarness::Program(), "convert", "--no-settings",
+       "--operators", "QX7OP", "--default-operator", "QX7OP", "-q", "--report", "-", "log.adi"},
+      {{}, {}, "/bin/sh"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, cli.ReadFile("r.csv"));
 }
 
 // An existing file is replaced by the report only when it is empty or reads as a report:
