@@ -198,19 +198,12 @@ TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
 // An empty argument is named as the shell would write it, in a message and in the report.
 TEST_F(CommandLine, AnEmptySourceIsNamedAsTwoQuotes) {
   cli_.WriteFile("good.adi", kHeader + "<call:5>QX2AA <eor>\r\n");
-  struct Row {
-    Arguments sources;
-    const char* err;
-  } rows[] = {
-      {{""}, "qsomend: '': No source file set!\n"},
-      {{"good.adi", ""}, "qsomend: '': No source file set!\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.sources));
+  for (const Arguments& sources : {Arguments{""}, Arguments{"good.adi", ""}}) {
+    SCOPED_TRACE(::testing::PrintToString(sources));
     const Outcome outcome =
-        cli_.Run(Convert({"--no-operator-field", "-q", "--report", "r.csv"}, row.sources, {}));
+        cli_.Run(Convert({"--no-operator-field", "-q", "--report", "r.csv"}, sources, {}));
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, row.err);
+    EXPECT_EQ(outcome.err, "qsomend: '': No source file set!\n");
     EXPECT_NE(cli_.ReadFile("r.csv").find("\r\n'',,,,,No source file set!,\r\n"), std::string::npos)
         << cli_.ReadFile("r.csv");
   }

@@ -3,15 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qsomend {
 namespace {
 
+struct Row {
+  const char* name;
+  std::string text;
+  std::string shown;
+};
+
+void Check(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(EscapeControlBytes(row.text), row.shown);
+  }
+}
+
 TEST(EscapeControlBytes, ShowsControlBytesAsHexAndKeepsTheRest) {
-  struct Row {
-    const char* name;
-    std::string text;
-    std::string shown;
-  } rows[] = {
+  Check({
       {"plain", "log_new.adi", "log_new.adi"},
       {"a terminal's escape sequence", "log\x1b[2J.adi", "log\\x1b[2J.adi"},
       {"line ends, tab, NUL and DEL", std::string("a\r\n\t\0\x7f", 6),
@@ -19,21 +31,13 @@ TEST(EscapeControlBytes, ShowsControlBytesAsHexAndKeepsTheRest) {
       {"the last control byte and the first printable one", "\x1f ", "\\x1f "},
       {"8-bit and UTF-8 bytes stay", "J\xc3\xb6rg \xe9", "J\xc3\xb6rg \xe9"},
       {"a backslash stays", "a\\x1b", "a\\x1b"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(EscapeControlBytes(row.text), row.shown);
-  }
+  });
 }
 
 // A terminal that reads 8-bit bytes takes 0x80 to 0x9F for C1 controls (0x9B starts a control
 // sequence as ESC [ does); inside well-formed UTF-8 they are part of a character.
 TEST(EscapeControlBytes, ShowsC1BytesThatAreNoPartOfUtf8) {
-  struct Row {
-    const char* name;
-    std::string text;
-    std::string shown;
-  } rows[] = {
+  Check({
       {"a raw CSI",
        "a\x9b"
        "2Jb",
@@ -49,11 +53,7 @@ TEST(EscapeControlBytes, ShowsC1BytesThatAreNoPartOfUtf8) {
       {"a surrogate", "\xed\xa0\x80", "\xed\xa0\\x80"},
       {"above U+10FFFF", "\xf4\x90\x80\x80", "\xf4\\x90\\x80\\x80"},
       {"Latin-1 letters stay", "J\xf6rg \xe9t\xe9 \xa0", "J\xf6rg \xe9t\xe9 \xa0"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(EscapeControlBytes(row.text), row.shown);
-  }
+  });
 }
 
 }  // namespace
