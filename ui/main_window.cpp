@@ -85,6 +85,52 @@ Qt::DropAction LeavingFilesInPlace(Qt::DropActions possible) {
   return Qt::IgnoreAction;
 }
 
+// While a run holds the thread and lets the window repaint, the user's clicks, keys and drops
+// are dropped, but for a click on spared (Exit): what the window system asks (paint, a close)
+// is handled. Qt holds the close button's request back with the input when told to exclude
+// input, and the closing box then drops it, so the input is filtered here instead: at the
+// controls, after the window has passed it on to them.
+class DroppedInput final : public QObject {
+ public:
+  explicit DroppedInput(const QWidget* spared) : spared_(spared) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~DroppedInput() override { QCoreApplication::instance()->removeEventFilter(this); }
+  DroppedInput(const DroppedInput&) = delete;
+  DroppedInput& operator=(const DroppedInput&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == spared_ || watched->isWindowType()) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::InputMethod:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  const QWidget* spared_;
+};
+
 bool OnlyLocalFiles(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return false;
   const QList<QUrl> urls = data->urls();
@@ -213,8 +259,10 @@ void MainWindow::ShowProgress(bool visible, int maximum, int position) {
   progressBar_->setRange(0, maximum);
   progressBar_->setValue(position);
   progressBar_->setVisible(visible);
-  // Painted now, while the run holds the thread; clicks and keys wait until it is over.
-  if (isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Painted now, while the run holds the thread.
+  if (!isVisible()) return;
+  const DroppedInput dropped(exitButton_);
+  QCoreApplication::processEvents();
 }
 
 void MainWindow::FocusGo() {

@@ -48,9 +48,11 @@ class MainFace {
   virtual void ShowSwitches(bool useOperatorField, bool useDefaultOperator,
                             bool defaultSwitchShown) = 0;
   // The progress bar: shown or hidden, its range 0 to maximum and its position (both at most
-  // INT_MAX). The window is repainted before the call returns, while the run holds the thread:
-  // window-system requests (paint, a close, which the face hands to MayClose) are handled, user
-  // input (clicks, keys, drops) waits until the run is over.
+  // INT_MAX). A shown window is repainted before the call returns, while the run holds the
+  // thread: what the window system asks is handled (paint; a close from the window's frame,
+  // Alt+F4 or the task bar, which the face hands to MayClose as always), and so is a click on
+  // Exit (to Exit()); the user's other input to the program's windows (clicks, keys, drops) is
+  // dropped.
   virtual void ShowProgress(bool visible, int maximum, int position) = 0;
   // Keyboard focus to Go!, the window brought to the front.
   virtual void FocusGo() = 0;

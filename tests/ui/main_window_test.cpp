@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -31,6 +32,7 @@
 
 #include "tests/support/memory_file_system.h"
 #include "tests/window/fakes.h"
+#include "tests/window/sample_log.h"
 #include "ui/qt_text.h"
 #include "ui/review_window.h"
 #include "window/texts.h"
@@ -93,6 +95,7 @@ class TestMainWindow : public QObject {
 
   void goConvertsAndReportsTheCounts();
   void closeDuringARunClosesOnceItEnds();
+  void clicksDuringARunAreDroppedButExit();
 
   void reviewShowsTheReportsRows();
   void reviewFiltersByKindAndByText_data();
@@ -670,14 +673,8 @@ void TestMainWindow::goConvertsAndReportsTheCounts() {
   SetList({"QX9OP", "QX7OP"});
   Select(0);
   Click("useAsDefaultButton");
-  const std::string source = "/home/op/log.adi";
-  WriteFile(source,
-            "ADIF export\r\n<EOH>\r\n"
-            "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 <band:3>20M\r\n"
-            "<mode:3>PSK <rst_sent:3>599 <rst_rcvd:3>599 <notes:13>Jan, Riverton\r\n"
-            "<comment:32>14 070kHz QSL via QX5MG op QX9OP\r\n"
-            "<eor>\r\n");
-  Pick(source);
+  WriteFile("/home/op/log.adi", testing::kReadmeLog);
+  Pick("/home/op/log.adi");
   // The bar, as the last read of the run finds it.
   bool barShown = false;
   int barMaximum = 0;
@@ -731,17 +728,43 @@ void TestMainWindow::closeDuringARunClosesOnceItEnds() {
   QCOMPARE(programEnds_, 0);
 }
 
+// While the run repaints the window, a click on Info or Add does nothing; a click on Exit is
+// carried out once the run ends.
+void TestMainWindow::clicksDuringARunAreDroppedButExit() {
+  SetList({"QX1"});
+  Find<QCheckBox>("useOperatorFieldBox")->setChecked(false);
+  WriteFile("/home/op/log.adi", "<eoh>\r\n<call:3>QX1 <eor>\r\n");
+  Pick("/home/op/log.adi");
+  window_->show();
+  int reads = 0;
+  onRead_ = [&] {
+    if (++reads > 1) return;
+    for (const char* name : {"infoButton", "addButton", "exitButton"}) {
+      QWidget* button = Find<QPushButton>(name);
+      const QPointF at = QRectF(button->rect()).center();
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(
+            button,
+            new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+      }
+    }
+  };
+  Click("goButton");
+  onRead_ = nullptr;
+  QCOMPARE(dialogs_->inputs.size(), 1u);  // the Add before the run
+  QCOMPARE(Messages().size(), 1u);
+  QCOMPARE(Q(Messages()[0].text), QStringLiteral("End of Conversion!"));
+  QCOMPARE(programEnds_, 1);
+  QCOMPARE(saves_, 1);
+}
+
 ReviewWindow* TestMainWindow::ReviewSample() {
   SetList({"QX9OP", "QX7OP"});
   Select(0);
   Click("useAsDefaultButton");
-  WriteFile("/home/op/log.adi",
-            "ADIF export\r\n<EOH>\r\n"
-            "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 <band:3>20M\r\n"
-            "<mode:3>PSK <rst_sent:3>599 <rst_rcvd:3>599 <notes:13>Jan, Riverton\r\n"
-            "<comment:32>14 070kHz QSL via QX5MG op QX9OP\r\n"
-            "<eor>\r\n"
-            "<call:5>QX2AA <qso_date:8>20040316 <time_on:4>0900 <mode:3>SSB <eor>\r\n");
+  WriteFile("/home/op/log.adi", testing::kSampleLog);
   Pick("/home/op/log.adi");
   dialogs_->takeAction = true;
   Click("goButton");
