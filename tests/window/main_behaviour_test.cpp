@@ -19,6 +19,7 @@
 #include "tests/support/memory_file_system.h"
 #include "tests/window/disk_folder.h"
 #include "tests/window/fakes.h"
+#include "tests/window/sample_log.h"
 #include "window/texts.h"
 
 namespace qsomend {
@@ -27,16 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
 using testing::DiskFolder;
+using testing::kReadmeLog;
 using testing::ReadDiskFile;
 using testing::WriteDiskFile;
-
-// The sample record of the README, and one that gets the default operator.
-constexpr char kSampleLog[] =
-    "ADIF export\r\n<EOH>\r\n"
-    "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 <band:3>20M\r\n"
-    "<mode:3>PSK <rst_sent:3>599 <rst_rcvd:3>599 <notes:13>Jan, Riverton\r\n"
-    "<comment:32>14 070kHz QSL via QX5MG op QX9OP\r\n"
-    "<eor>\r\n";
 
 class MainBehaviourTest : public ::testing::Test {
  protected:
@@ -64,6 +58,13 @@ class MainBehaviourTest : public ::testing::Test {
     window_->Start();
   }
 
+  // As the first start on a new machine: no settings, no logs.
+  void StartOnAnEmptyFolder() {
+    files_.RemoveFolder("/home/op");
+    files_.AddFolder("/home/op");
+    Restart();
+  }
+
   void SetList(const Calls& calls) {
     for (const std::string& call : calls) {
       dialogs_->inputAnswers.push_back(call);
@@ -80,6 +81,13 @@ class MainBehaviourTest : public ::testing::Test {
     window_->Browse();
   }
   void WriteFile(const std::string& path, const std::string& bytes) { files_.AddFile(path, bytes); }
+  // Go! on log as /home/op/log.adi; true when it ended with "End of Conversion!" alone.
+  bool Converts(const std::string& log) {
+    WriteFile("/home/op/log.adi", log);
+    Pick("/home/op/log.adi");
+    window_->Convert();
+    return Messages().size() == 1 && Messages()[0].text == kEndOfConversionMessage;
+  }
   [[nodiscard]] std::string ReadFile(const std::string& path) const {
     return files_.Contents(path).value_or("<missing>");
   }
@@ -218,13 +226,9 @@ TEST_F(MainBehaviourTest, AddedCallIsMatchedWrittenAndSavedWithoutItsSpaces) {
   SetList({" qx9op ", "  qx7op"});
   EXPECT_EQ(face_->operators, (Calls{"QX7OP", "QX9OP"}));
   SetDefault(0);
-  WriteFile("/home/op/log.adi",
-            "<eoh>\r\n<call:5>QX4AB <comment:8>op QX9OP <eor>\r\n"
-            "<call:5>QX2AA <comment:3>tnx <eor>\r\n");
-  Pick("/home/op/log.adi");
-  window_->Convert();
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].text, "End of Conversion!");
+  ASSERT_TRUE(
+      Converts("<eoh>\r\n<call:5>QX4AB <comment:8>op QX9OP <eor>\r\n"
+               "<call:5>QX2AA <comment:3>tnx <eor>\r\n"));
   const std::string output = ReadFile("/home/op/log_new.adi");
   EXPECT_NE(output.find("<call:5>QX4AB \r\n   <operator:5>QX9OP \r\n   <comment:2>op "),
             std::string::npos);
@@ -253,9 +257,7 @@ TEST_F(MainBehaviourTest, DeleteKeepsTheDefaultInStep) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    files_.RemoveFolder("/home/op");
-    files_.AddFolder("/home/op");
-    Restart();
+    StartOnAnEmptyFolder();
     SetList(row.list);
     SetDefault(row.defaultRow);
     Select(row.deletedRow);
@@ -567,9 +569,7 @@ TEST_F(MainBehaviourTest, GoRefusesWithTheFirstFailedCheck) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    files_.RemoveFolder("/home/op");
-    files_.AddFolder("/home/op");
-    Restart();
+    StartOnAnEmptyFolder();
     SetList(row.list);
     if (row.setDefault) SetDefault(0);
     window_->SetUseDefaultOperator(row.useDefaultOperator);
@@ -591,12 +591,8 @@ TEST_F(MainBehaviourTest, GoRefusesWithTheFirstFailedCheck) {
 TEST_F(MainBehaviourTest, GoConvertsAndReportsTheCounts) {
   SetList({"QX9OP", "QX7OP"});
   SetDefault(0);
-  WriteFile("/home/op/log.adi", kSampleLog);
-  Pick("/home/op/log.adi");
   const std::size_t progressBefore = face_->progress.size();
-  window_->Convert();
-
-  ASSERT_EQ(Messages().size(), 1u);
+  ASSERT_TRUE(Converts(kReadmeLog));
   const Message& done = Messages()[0];
   EXPECT_EQ(done.caption, "Komunikat");
   EXPECT_EQ(done.icon, MessageIcon::Information);
@@ -635,11 +631,7 @@ TEST_F(MainBehaviourTest, GoConvertsAndReportsTheCounts) {
 
 TEST_F(MainBehaviourTest, GoConvertsALogWithoutAHeader) {
   window_->SetUseOperatorField(false);
-  WriteFile("/home/op/log.adi", "<call:5>QX4AB <mode:3>PSK <eor>\n");
-  Pick("/home/op/log.adi");
-  window_->Convert();
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].text, "End of Conversion!");
+  ASSERT_TRUE(Converts("<call:5>QX4AB <mode:3>PSK <eor>\n"));
   EXPECT_NE(Messages()[0].details.find("\nSource header: no header\n"), std::string::npos);
   EXPECT_NE(Messages()[0].details.find("\nRecords written: 1\n"), std::string::npos);
   EXPECT_EQ(ReadFile("/home/op/log_new.adi"),
@@ -649,16 +641,12 @@ TEST_F(MainBehaviourTest, GoConvertsALogWithoutAHeader) {
 
 TEST_F(MainBehaviourTest, GoNamesFieldsLeftAsTheyStood) {
   window_->SetUseOperatorField(false);
-  WriteFile("/home/op/log.adi",
-            "ADIF export\r\n<eoh>\r\n"
-            "<call:5>QX4AB <comment:5:S>hello <mode:x>PSK\r\n"
-            "<notes:-2> <band:> <eor>\r\n"
-            "<call:5>QX5CD <comment:-5>7.025 tnx <mode:3>PSK <eor>\r\n"
-            "<call:5>QX6EF <notes:5:s>Tom x <eor>\r\n");
-  Pick("/home/op/log.adi");
-  window_->Convert();
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].text, "End of Conversion!");
+  ASSERT_TRUE(
+      Converts("ADIF export\r\n<eoh>\r\n"
+               "<call:5>QX4AB <comment:5:S>hello <mode:x>PSK\r\n"
+               "<notes:-2> <band:> <eor>\r\n"
+               "<call:5>QX5CD <comment:-5>7.025 tnx <mode:3>PSK <eor>\r\n"
+               "<call:5>QX6EF <notes:5:s>Tom x <eor>\r\n"));
   const std::string& details = Messages()[0].details;
   EXPECT_NE(details.find("\nRecords written: 3\n"), std::string::npos);
   EXPECT_NE(details.find("\nMode fields added: 1\n"), std::string::npos);

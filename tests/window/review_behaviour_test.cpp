@@ -16,6 +16,7 @@
 #include "tests/support/memory_file_system.h"
 #include "tests/window/disk_folder.h"
 #include "tests/window/fakes.h"
+#include "tests/window/sample_log.h"
 
 namespace qsomend {
 namespace {
@@ -23,19 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 using testing::DiskFolder;
+using testing::kSampleLog;
 using testing::WriteDiskFile;
 
 constexpr char kLog[] = "/home/op/log.adi";
 constexpr char kOutput[] = "/home/op/log_new.adi";
-
-// The README's sample record, and one that gets the default operator: eight changes.
-constexpr char kSampleLog[] =
-    "ADIF export\r\n<EOH>\r\n"
-    "<call:5>QX4AB <qso_date:8>20040315 <time_on:4>1830 <band:3>20M\r\n"
-    "<mode:3>PSK <rst_sent:3>599 <rst_rcvd:3>599 <notes:13>Jan, Riverton\r\n"
-    "<comment:32>14 070kHz QSL via QX5MG op QX9OP\r\n"
-    "<eor>\r\n"
-    "<call:5>QX2AA <qso_date:8>20040316 <time_on:4>0900 <mode:3>SSB <eor>\r\n";
 
 // Converts source into its output beside it, as Go! does, and gives the run for a review.
 ReviewRun Convert(FileSystem& files, const std::string& source) {
