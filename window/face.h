@@ -10,6 +10,21 @@
 //     the behaviour as an event: the face sets the control without reporting it.
 //   - Texts are UTF-8, line breaks "\n"; a face converts to its own strings and line ends.
 //   - Nothing here throws.
+//   - While ShowProgress repaints during a run, the face may call MayClose() and Exit() back:
+//     they only note the request, which the behaviour carries out once the run ends.
+//
+// The events a main window's face hands over: Browse, Info, Exit, Go!, Add, Delete and Use as
+// default to the handler of that name; any mouse button pressed in the default operator box to
+// ShowDefaultOperatorHint(); a switch ticked (by mouse or keyboard) to SetUseOperatorField() or
+// SetUseDefaultOperator(); the window system's question whether the window may close to
+// MayClose(), closing only on true; files dropped (none while Running()) or named when the
+// program started to TakeFiles(). The focus starts on Browse.
+//
+// A review's face: the kind choice or the filter text changed to Filter(); a click on a column's
+// header to Sort() (the face shows the sort mark; a second click on the same header sorts the
+// other way, as SortColumn() and SortDescending() tell); the current row changed to
+// ShowRecordOf(); Copy and Ctrl+C to Copy(); "Save as CSV..." to SaveAsCsv(). Escape and the
+// desktop's key for closing a window close the review.
 #pragma once
 
 #include <cstddef>
