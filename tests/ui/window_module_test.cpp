@@ -246,6 +246,14 @@ class XSession {
   std::vector<std::string> environment_;
 };
 
+// A settings home in folder whose settings file holds settings.
+fs::path SettingsHome(const TestFolder& folder, const std::string& settings) {
+  const fs::path config = folder.Path() / "config";
+  fs::create_directories(config / "qsomend");
+  std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary) << settings;
+  return config;
+}
+
 // The program's environment on the session: its settings home, and what a sanitized build
 // needs there.
 std::vector<std::string> ProgramEnvironment(const XSession& session, const fs::path& config) {
@@ -267,12 +275,9 @@ TEST(WindowModule, WindowComesUpAndExitSavesTheSettings) {
   }
   TestFolder folder;
   ASSERT_FALSE(folder.Path().empty());
-  const fs::path config = folder.Path() / "config";
-  fs::create_directories(config / "qsomend");
   // Read as: operator field on, default operator off, no default; the save writes it back in
   // the program's own form, which shows that it was written.
-  std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary)
-      << "true\r\nfalse\r\n-1\r\nQX9OP\r\n";
+  const fs::path config = SettingsHome(folder, "true\r\nfalse\r\n-1\r\nQX9OP\r\n");
   XSession session(folder.Path());
   ASSERT_TRUE(session.Started()) << ReadFile(folder.Path() / "xvfb.log");
 
@@ -301,10 +306,8 @@ TEST(WindowModule, OpensWithTheFilesItIsGiven) {
   }
   TestFolder folder;
   ASSERT_FALSE(folder.Path().empty());
-  const fs::path config = folder.Path() / "config";
-  fs::create_directories(config / "qsomend");
   // Operator field off: Go! needs no operator.
-  std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary) << "FALSE\r\nFALSE\r\n-1\r\n";
+  const fs::path config = SettingsHome(folder, "FALSE\r\nFALSE\r\n-1\r\n");
   const fs::path log = folder.Path() / "log.adi";
   std::ofstream(log, std::ios::binary) << "ADIF export\r\n<eoh>\r\n<call:5>QX1AA <eor>\r\n";
   fs::create_directory(folder.Path() / "logs");
@@ -358,10 +361,7 @@ TEST(WindowModule, ACloseDuringARunIsCarriedOutOnceTheRunEnds) {
   }
   TestFolder folder;
   ASSERT_FALSE(folder.Path().empty());
-  const fs::path config = folder.Path() / "config";
-  fs::create_directories(config / "qsomend");
-  std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary)
-      << "false\r\nfalse\r\n-1\r\nQX9OP\r\n";
+  const fs::path config = SettingsHome(folder, "false\r\nfalse\r\n-1\r\nQX9OP\r\n");
   const fs::path log = folder.Path() / "log.adi";
   ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
   XSession session(folder.Path());
