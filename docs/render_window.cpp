@@ -12,29 +12,27 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "window/dialogs.h"
 
 namespace {
 
 // Picks a fixed log for Browse and presses a message's action button; shows nothing else.
 class ScriptedDialogs final : public qsomend::Dialogs {
  public:
-  explicit ScriptedDialogs(QString log) : log_(std::move(log)) {}
-  bool ShowMessage(QWidget*, const qsomend::Message& message) override {
-    std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
-    return !message.action.isEmpty();
+  explicit ScriptedDialogs(std::string log) : log_(std::move(log)) {}
+  bool ShowMessage(const qsomend::Message& message) override {
+    std::fprintf(stderr, "message: %s\n", message.text.c_str());
+    return !message.action.empty();
   }
-  QString InputBox(QWidget*, const qsomend::InputRequest&) override { return {}; }
-  std::optional<QString> OpenFile(QWidget*, const qsomend::OpenFileRequest&) override {
-    return log_;
-  }
-  std::optional<QString> SaveFile(QWidget*, const qsomend::SaveFileRequest&) override {
+  std::string InputBox(const qsomend::InputRequest&) override { return {}; }
+  std::optional<std::string> OpenFile(const qsomend::OpenFileRequest&) override { return log_; }
+  std::optional<std::string> SaveFile(const qsomend::SaveFileRequest&) override {
     return std::nullopt;
   }
 
  private:
-  QString log_;
+  std::string log_;
 };
 
 }  // namespace
@@ -52,14 +50,13 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("QSOMEND"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/qsomend/qsomend.svg")));
-  ScriptedDialogs dialogs(review ? QString::fromLocal8Bit(args[3])
-                                 : QStringLiteral("/home/op/logs/dx4win-2004.adi"));
+  ScriptedDialogs dialogs(review ? args[3] : "/home/op/logs/dx4win-2004.adi");
   qsomend::MainWindow window({dialogs, args[2], qsomend::RealFileSystem(), [] {}});
-  window.Browse();
+  window.Behaviour().Browse();
   window.show();
   QWidget* shown = &window;
   if (review) {
-    window.Convert();
+    window.Behaviour().Convert();
     shown = window.findChild<QWidget*>(QStringLiteral("reviewWindow"));
     if (shown == nullptr) return 1;
     shown->resize(980, 560);

@@ -591,8 +591,15 @@ class PosixFileSystem final : public FileSystem {
     struct stat info {};
     if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
       if (S_ISDIR(info.st_mode)) throw FileError("write", path, EISDIR);
-      const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      const bool atOnce = S_ISFIFO(info.st_mode) && !options.waitForReader;
+      const int fd =
+          ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (atOnce ? O_NONBLOCK : 0));
+      if (fd < 0 && atOnce && errno == ENXIO) {
+        throw Error("cannot open " + path + ": no program reads from this FIFO");
+      }
       if (fd < 0) throw FileError("open", path, errno);
+      // Written as any stream is, waiting while the reader is behind.
+      if (atOnce) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       return std::make_unique<StreamOutput>(fd, true, path);
     }
     if (unnamedFiles_ && ProcessFolderAvailable()) {

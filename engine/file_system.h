@@ -58,6 +58,9 @@ class InputFile {
 struct OutputOptions {
   unsigned mode = 0666;  // permission bits of a new file, under the umask
   bool sync = false;     // on the disk before it takes the output's place
+  // A FIFO that no program reads yet: wait for its reader, or fail at once (a window must not
+  // hang in the open).
+  bool waitForReader = true;
 };
 
 class OutputFile {

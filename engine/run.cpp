@@ -316,7 +316,7 @@ RunResult RunConversion(Conversion& conversion, const RunRequest& request,
     files.CheckOutput(result.outputPath);
     output = std::make_unique<NoOutput>();
   } else {
-    output = files.CreateOutput(result.outputPath, {sourceFile.mode, false});
+    output = files.CreateOutput(result.outputPath, {sourceFile.mode, false, request.waitForReader});
   }
   try {
     {

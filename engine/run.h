@@ -79,6 +79,7 @@ struct RunRequest {
   bool dryRun = false;
   ModeForm modes = ModeForm::kPsk31;
   ChangeListener* changes = nullptr;  // told of every record that changed
+  bool waitForReader = true;          // an output FIFO without a reader: OutputOptions
 };
 
 struct RunResult {

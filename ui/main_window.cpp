@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -14,17 +13,13 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
-#include <new>
 
-#include "engine/error.h"
-#include "engine/escape.h"
-#include "engine/run.h"
-#include "settings/settings_file.h"
-#include "ui/progress_bar_sink.h"
+#include "ui/qt_text.h"
 #include "ui/review_window.h"
-#include "ui/texts.h"
+#include "window/texts.h"
 
 namespace qsomend {
 namespace {
@@ -90,6 +85,52 @@ Qt::DropAction LeavingFilesInPlace(Qt::DropActions possible) {
   return Qt::IgnoreAction;
 }
 
+// While a run holds the thread and lets the window repaint, the user's clicks, keys and drops
+// are dropped, but for a click on spared (Exit): what the window system asks (paint, a close)
+// is handled. Qt holds the close button's request back with the input when told to exclude
+// input, and the closing box then drops it, so the input is filtered here instead: at the
+// controls, after the window has passed it on to them.
+class DroppedInput final : public QObject {
+ public:
+  explicit DroppedInput(const QWidget* spared) : spared_(spared) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~DroppedInput() override { QCoreApplication::instance()->removeEventFilter(this); }
+  DroppedInput(const DroppedInput&) = delete;
+  DroppedInput& operator=(const DroppedInput&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == spared_ || watched->isWindowType()) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::InputMethod:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  const QWidget* spared_;
+};
+
 bool OnlyLocalFiles(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return false;
   const QList<QUrl> urls = data->urls();
@@ -100,11 +141,15 @@ bool OnlyLocalFiles(const QMimeData* data) {
 }  // namespace
 
 MainWindow::MainWindow(Environment environment, QWidget* parent)
-    : QWidget(parent), env_(std::move(environment)) {
+    : QWidget(parent),
+      env_(std::move(environment)),
+      behaviour_(*this, {env_.dialogs, env_.settingsPath, env_.files}) {
   if (!env_.endProgram) env_.endProgram = [] { QCoreApplication::exit(0); };
   BuildControls();
-  ResetAndLoadSettings();
+  behaviour_.Start();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
   setObjectName(QStringLiteral("mainWindow"));
@@ -144,11 +189,9 @@ void MainWindow::BuildControls() {
   progressBar_ = Make<QProgressBar>("progressBar", this);
   progressBar_->setRange(0, 100);
   progressBar_->setTextVisible(false);
+  progressBar_->hide();
 
   PlaceControls();
-
-  openFileRequest_.filters = {QStringLiteral("ADIF files (*.ADI)"),
-                              QStringLiteral("All files (*)")};
 
   // Tab order: Browse, Go!, Info, Exit, the source box, then the panel's controls.
   QWidget* const tabOrder[] = {browseButton_,
@@ -168,104 +211,89 @@ void MainWindow::BuildControls() {
   }
   browseButton_->setFocus();
 
-  connect(browseButton_, &QPushButton::clicked, this, &MainWindow::Browse);
-  connect(infoButton_, &QPushButton::clicked, this, &MainWindow::ShowInfo);
-  connect(exitButton_, &QPushButton::clicked, this, &MainWindow::SaveAndExit);
-  connect(goButton_, &QPushButton::clicked, this, &MainWindow::Convert);
-  connect(deleteButton_, &QPushButton::clicked, this, &MainWindow::DeleteOperator);
-  connect(useAsDefaultButton_, &QPushButton::clicked, this, &MainWindow::UseAsDefault);
-  connect(addButton_, &QPushButton::clicked, this, &MainWindow::AddOperator);
-  // toggled, not clicked: a switch set by the settings load couples like a user's click.
-  connect(useOperatorFieldBox_, &QCheckBox::toggled, this, &MainWindow::ApplyUseOperatorField);
+  MainBehaviour* const behaviour = &behaviour_;
+  connect(browseButton_, &QPushButton::clicked, this, [behaviour] { behaviour->Browse(); });
+  connect(infoButton_, &QPushButton::clicked, this, [behaviour] { behaviour->ShowInfo(); });
+  connect(exitButton_, &QPushButton::clicked, this, [behaviour] { behaviour->Exit(); });
+  connect(goButton_, &QPushButton::clicked, this, [behaviour] { behaviour->Convert(); });
+  connect(deleteButton_, &QPushButton::clicked, this, [behaviour] { behaviour->DeleteOperator(); });
+  connect(useAsDefaultButton_, &QPushButton::clicked, this,
+          [behaviour] { behaviour->UseAsDefault(); });
+  connect(addButton_, &QPushButton::clicked, this, [behaviour] { behaviour->AddOperator(); });
+  // toggled, not clicked: a tick set from the keyboard or by a test counts as the user's.
+  connect(useOperatorFieldBox_, &QCheckBox::toggled, this,
+          [behaviour](bool on) { behaviour->SetUseOperatorField(on); });
   connect(useDefaultOperatorBox_, &QCheckBox::toggled, this,
-          [this](bool on) { settings_.UseDefaultOperator = on; });
+          [behaviour](bool on) { behaviour->SetUseDefaultOperator(on); });
 }
 
-void MainWindow::ResetAndLoadSettings() {
-  progressBar_->hide();
-  sourceEdit_->clear();
-  sourcePath_.clear();
-  settings_ = Settings{};
-  ShowSettings();
-  try {
-    LoadSettings(settings_, SettingsPath(), env_.files);
-  } catch (const Error& e) {
-    // A save would replace the file with the little that was read: it is moved aside first.
-    setAsideSettings_ = true;
-    const std::string path = SettingsPath();
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    ReportError(e.Message() + ". The file will be renamed to " + name + kSetAsideSuffix +
-                " before the settings are saved");
-  }
-  // Also after a failed load: it keeps what it had read.
-  ShowSettings();
+void MainWindow::ShowSource(const std::string& path) {
+  sourceEdit_->setText(ToQString(path));
 }
 
-void MainWindow::ShowSettings() {
-  useOperatorFieldBox_->setChecked(settings_.UseOperatorField);
-  useDefaultOperatorBox_->setChecked(settings_.UseDefaultOperator);
-  useDefaultOperatorBox_->setVisible(settings_.UseOperatorField);
+void MainWindow::ShowOperators(const std::vector<std::string>& calls) {
   operatorList_->clear();
-  for (const std::string& call : settings_.Operators.Entries())
-    operatorList_->addItem(ToQString(call));
-  defaultOperatorEdit_->setText(ToQString(settings_.DefaultOperator));
+  for (const std::string& call : calls) operatorList_->addItem(ToQString(call));
 }
 
-std::string MainWindow::SettingsPath() const {
-  return env_.settingsPath.empty() ? DefaultSettingsPath() : env_.settingsPath;
-}
-
-int MainWindow::SelectedPosition() const {
+std::optional<std::size_t> MainWindow::SelectedOperator() const {
   const QModelIndexList rows = operatorList_->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.front().row();
+  if (rows.isEmpty()) return std::nullopt;
+  return static_cast<std::size_t>(rows.front().row());
 }
 
-bool MainWindow::Guard(const std::function<void()>& action) {
-  try {
-    action();
-    return true;
-  } catch (const Error& e) {
-    ReportError(e.Message());
-  } catch (const std::bad_alloc&) {
-    ReportError("Out of memory");
-  } catch (const std::exception& e) {
-    ReportError(e.what());
+void MainWindow::ShowDefaultOperator(const std::string& call) {
+  defaultOperatorEdit_->setText(ToQString(call));
+}
+
+void MainWindow::ShowSwitches(bool useOperatorField, bool useDefaultOperator,
+                              bool defaultSwitchShown) {
+  const QSignalBlocker quietField(useOperatorFieldBox_);
+  const QSignalBlocker quietDefault(useDefaultOperatorBox_);
+  useOperatorFieldBox_->setChecked(useOperatorField);
+  useDefaultOperatorBox_->setChecked(useDefaultOperator);
+  useDefaultOperatorBox_->setVisible(defaultSwitchShown);
+}
+
+void MainWindow::ShowProgress(bool visible, int maximum, int position) {
+  progressBar_->setRange(0, maximum);
+  progressBar_->setValue(position);
+  progressBar_->setVisible(visible);
+  // Painted now, while the run holds the thread.
+  if (!isVisible()) return;
+  const DroppedInput dropped(exitButton_);
+  QCoreApplication::processEvents();
+}
+
+void MainWindow::FocusGo() {
+  activateWindow();
+  goButton_->setFocus();
+}
+
+void MainWindow::Close() {
+  close();
+}
+
+void MainWindow::EndProgram() {
+  env_.endProgram();
+}
+
+void MainWindow::OpenReview(const ReviewRun& run) {
+  if (review_ == nullptr) {
+    review_ = new ReviewWindow(env_.dialogs, env_.files, run, this);
+    review_->setAttribute(Qt::WA_DeleteOnClose);
   }
-  return false;
+  review_->show();
+  review_->raise();
+  review_->activateWindow();
 }
 
-void MainWindow::ReportError(const std::string& text) {
-  Show(MessageIcon::Error, kApplicationTitle, ToQString(WithFullStop(EscapeControlBytes(text))));
-}
-
-bool MainWindow::SaveSettingsNow() {
-  return Guard([this] {
-    if (setAsideSettings_) {
-      (void)SetAsideSettings(SettingsPath(), env_.files);
-      setAsideSettings_ = false;
-    }
-    SaveSettings(settings_, SettingsPath(), env_.files);
-  });
-}
-
-bool MainWindow::Show(MessageIcon icon, const char* caption, const QString& text,
-                      const QString& details, const QString& action) {
-  return env_.dialogs.ShowMessage(this, {QString::fromUtf8(caption), icon, text, details, action});
-}
-
-void MainWindow::SaveBeforeClose(bool& canClose) {
-  // A close that the window system delivers while Go! runs waits for the run to end.
-  if (running_) {
-    canClose = false;
-    return;
-  }
-  canClose = SaveSettingsNow();
+void MainWindow::CloseReview() {
+  delete review_;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  bool canClose = true;
-  SaveBeforeClose(canClose);
-  if (canClose) {
+  if (behaviour_.MayClose()) {
     event->accept();
   } else {
     event->ignore();
@@ -333,15 +361,15 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == defaultOperatorEdit_ &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-    ShowDefaultOperatorHint();
+    behaviour_.ShowDefaultOperatorHint();
     return true;
   }
   return QWidget::eventFilter(watched, event);
 }
 
-bool MainWindow::AcceptFileDrag(QDropEvent* event) const {
+bool MainWindow::AcceptFileDrag(QDropEvent* event) {
   const Qt::DropAction action = LeavingFilesInPlace(event->possibleActions());
-  if (running_ || action == Qt::IgnoreAction || !OnlyLocalFiles(event->mimeData())) {
+  if (behaviour_.Running() || action == Qt::IgnoreAction || !OnlyLocalFiles(event->mimeData())) {
     event->ignore();
     return false;
   }
@@ -368,121 +396,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::TakeDroppedFiles(const QList<QUrl>& urls) {
-  if (running_) return;
-  if (urls.size() != 1) {
-    Show(MessageIcon::Error, "Error", QString::fromLatin1(kDropSeveralFilesMessage));
-    return;
-  }
-  const std::string path = QFile::encodeName(urls.front().toLocalFile()).toStdString();
-  if (env_.files.IdentifySource(path).kind == FileIdentity::Kind::kFolder) {
-    Show(MessageIcon::Error, "Error", QString::fromLatin1(kDropFolderMessage));
-    return;
-  }
-  sourcePath_ = path;
-  sourceEdit_->setText(ToQString(sourcePath_));
-  activateWindow();
-  goButton_->setFocus();
-}
-
-void MainWindow::Browse() {
-  openFileRequest_.filterIndex = 0;
-  openFileRequest_.fileName = ToQString(sourcePath_);
-  if (const auto picked = env_.dialogs.OpenFile(this, openFileRequest_)) {
-    sourcePath_ = QFile::encodeName(*picked).toStdString();
-  }
-  sourceEdit_->setText(ToQString(sourcePath_));
-  goButton_->setFocus();
-}
-
-void MainWindow::ShowInfo() {
-  Show(MessageIcon::Information, "Information", InfoText());
-}
-
-void MainWindow::SaveAndExit() {
-  if (SaveSettingsNow()) env_.endProgram();
-}
-
-void MainWindow::Convert() {
-  if (running_) return;
-  running_ = true;
-  delete review_;
-  changes_.reset();
-  Guard([this] {
-    auto changes = std::make_shared<ChangeRows>();
-    RunRequest request{sourcePath_, {}};
-    request.changes = changes.get();
-    RunResult result;
-    {
-      ProgressBarSink progress(progressBar_);
-      result =
-          RunConversion(conversion_, request, ToOperatorSettings(settings_), progress, env_.files);
-    }
-    if (!result.refusal.empty()) {
-      Show(MessageIcon::Error, "Error", ToQString(EscapeControlBytes(result.refusal)));
-      return;
-    }
-    changes_ = std::move(changes);
-    changedSource_ = sourcePath_;
-    changedOutput_ = result.outputPath;
-    if (Show(MessageIcon::Information, "Komunikat", QString::fromLatin1(kEndOfConversionMessage),
-             ConversionDetails(result), QString::fromLatin1(kReviewChangesButton))) {
-      ReviewChanges();
-    }
-  });
-  running_ = false;
-}
-
-void MainWindow::ReviewChanges() {
-  if (changes_ == nullptr) return;
-  if (review_ == nullptr) {
-    review_ = new ReviewWindow(env_.dialogs, env_.files, {changes_, changedSource_, changedOutput_},
-                               this);
-    review_->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  review_->show();
-  review_->raise();
-  review_->activateWindow();
-}
-
-void MainWindow::DeleteOperator() {
-  const int position = SelectedPosition();
-  if (position < 0) {
-    Show(MessageIcon::Error, "Error", QString::fromLatin1(kHighlightToDeleteMessage));
-    return;
-  }
-  qsomend::DeleteOperator(settings_, static_cast<std::size_t>(position));
-  delete operatorList_->takeItem(position);
-  operatorList_->clearSelection();
-  defaultOperatorEdit_->setText(ToQString(settings_.DefaultOperator));
-}
-
-void MainWindow::UseAsDefault() {
-  const int position = SelectedPosition();
-  if (position < 0) {
-    Show(MessageIcon::Error, "Error", QString::fromLatin1(kHighlightToSetDefaultMessage));
-    return;
-  }
-  qsomend::UseAsDefault(settings_, static_cast<std::size_t>(position));
-  defaultOperatorEdit_->setText(ToQString(settings_.DefaultOperator));
-}
-
-void MainWindow::AddOperator() {
-  const QString answer = env_.dialogs.InputBox(
-      this, {QStringLiteral("Add Operator"), QStringLiteral("Enter Call"), QString(), 255});
-  const std::string call = ToBytes(answer);
-  if (const auto position = qsomend::AddOperator(settings_, call)) {
-    operatorList_->insertItem(static_cast<int>(*position),
-                              ToQString(settings_.Operators.At(*position)));
-  }
-}
-
-void MainWindow::ShowDefaultOperatorHint() {
-  Show(MessageIcon::Exclamation, "Information", QString::fromLatin1(kDefaultOperatorHint));
-}
-
-void MainWindow::ApplyUseOperatorField() {
-  settings_.UseOperatorField = useOperatorFieldBox_->isChecked();
-  useDefaultOperatorBox_->setVisible(settings_.UseOperatorField);
+  std::vector<std::string> paths;
+  for (const QUrl& url : urls) paths.push_back(ToPath(url.toLocalFile()));
+  behaviour_.TakeFiles(paths);
 }
 
 }  // namespace qsomend

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's main window: source file, operator panel, Go! (and a review of what it changed),
-// Info and Exit.
-//
-// The operator settings live in a Settings model; the controls show it and every handler
-// edits the model first and then the controls, so the two never disagree. Each handler
-// runs to its end on the window's thread; a failure ends it and goes to the error report.
+// The main window on Qt: the face of MainBehaviour. It builds the controls in their designed
+// places, hands every event to the behaviour and shows what the behaviour asks; the rules live
+// there.
 #pragma once
 
 #include <QList>
@@ -12,14 +9,12 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "engine/change_rows.h"
-#include "engine/conversion.h"
 #include "engine/file_system.h"
-#include "settings/settings.h"
-#include "ui/dialogs.h"
+#include "window/dialogs.h"
+#include "window/face.h"
+#include "window/main_behaviour.h"
 
 class QCheckBox;
 class QFrame;
@@ -31,7 +26,9 @@ class QPushButton;
 
 namespace qsomend {
 
-class MainWindow : public QWidget {
+class ReviewWindow;
+
+class MainWindow final : public QWidget, public MainFace {
   Q_OBJECT
 
  public:
@@ -42,25 +39,28 @@ class MainWindow : public QWidget {
     std::function<void()> endProgram;  // empty: leave the application's event loop
   };
 
+  // Builds the controls and loads the settings; an error report of the load shows before the
+  // window does.
   explicit MainWindow(Environment environment, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  void ResetAndLoadSettings();
-  void SaveBeforeClose(bool& canClose);
-  void Browse();
-  void ShowInfo();
-  void SaveAndExit();  // Exit
-  void Convert();      // Go!
-  void DeleteOperator();
-  void UseAsDefault();
-  void AddOperator();
-  void ShowDefaultOperatorHint();
-  void ApplyUseOperatorField();
-  // The last successful run's changes, in a window of their own.
-  void ReviewChanges();
-  // Files dropped onto the window: one becomes the source, as Browse would pick it.
+  [[nodiscard]] MainBehaviour& Behaviour() { return behaviour_; }
+  // Files dropped onto the window or named when the program started.
   void TakeDroppedFiles(const QList<QUrl>& urls);
 
-  [[nodiscard]] const Settings& CurrentSettings() const { return settings_; }
+  // MainFace
+  void ShowSource(const std::string& path) override;
+  void ShowOperators(const std::vector<std::string>& calls) override;
+  [[nodiscard]] std::optional<std::size_t> SelectedOperator() const override;
+  void ShowDefaultOperator(const std::string& call) override;
+  void ShowSwitches(bool useOperatorField, bool useDefaultOperator,
+                    bool defaultSwitchShown) override;
+  void ShowProgress(bool visible, int maximum, int position) override;
+  void FocusGo() override;
+  void Close() override;
+  void EndProgram() override;
+  void OpenReview(const ReviewRun& run) override;
+  void CloseReview() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -74,19 +74,8 @@ class MainWindow : public QWidget {
   void BuildControls();
   void PlaceControls();
   void PlaceProgressBar();
-  void ShowSettings();
-  [[nodiscard]] std::string SettingsPath() const;
-  [[nodiscard]] int SelectedPosition() const;
   // Accepts a drag of local files with an action that leaves them where they are.
-  bool AcceptFileDrag(QDropEvent* event) const;
-  // Runs action; an error goes to the error report. False when it failed.
-  bool Guard(const std::function<void()>& action);
-  void ReportError(const std::string& text);
-  // Saves through the error report; false when it failed.
-  bool SaveSettingsNow();
-  // True when the message's action button closed it.
-  bool Show(MessageIcon icon, const char* caption, const QString& text, const QString& details = {},
-            const QString& action = {});
+  bool AcceptFileDrag(QDropEvent* event);
 
   Environment env_;
 
@@ -94,7 +83,6 @@ class MainWindow : public QWidget {
   QPushButton* browseButton_ = nullptr;
   QPushButton* infoButton_ = nullptr;
   QPushButton* exitButton_ = nullptr;
-  OpenFileRequest openFileRequest_;
   QPushButton* goButton_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   QFrame* operatorPanel_ = nullptr;
@@ -109,20 +97,10 @@ class MainWindow : public QWidget {
   QLabel* sourceLabel_ = nullptr;
   QCheckBox* useOperatorFieldBox_ = nullptr;
   QCheckBox* useDefaultOperatorBox_ = nullptr;
-
-  Settings settings_;
-  bool setAsideSettings_ = false;  // the file could not be loaded: moved aside before a save
-  std::string sourcePath_;
-  // Lives as long as the window: BandText carries over from one run to the next.
-  Conversion conversion_;
-  bool running_ = false;
-  // The last successful run's change rows; a new run replaces them and closes their review,
-  // whose output it replaces.
-  std::shared_ptr<const ChangeRows> changes_;
-  std::string changedSource_;
-  std::string changedOutput_;
-  QPointer<QWidget> review_;
+  QPointer<ReviewWindow> review_;
   double fitFactor_ = 1.0;  // how much the designed places grew to fit the captions
+
+  MainBehaviour behaviour_;
 };
 
 }  // namespace qsomend

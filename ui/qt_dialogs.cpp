@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/qt_dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -14,8 +15,35 @@
 #include <cmath>
 #include <memory>
 
+#include "ui/qt_text.h"
+
 namespace qsomend {
 namespace {
+
+QWidget* Owner() {
+  return QApplication::activeWindow();
+}
+
+// "Caption (patterns)", as Qt's file dialog reads a filter.
+QStringList NameFilters(const std::vector<FileFilter>& filters) {
+  QStringList names;
+  for (const FileFilter& filter : filters) {
+    const QString caption = ToQString(filter.caption);
+    const QString patterns = ToQString(filter.patterns);
+    names << (caption.endsWith(QStringLiteral("(") + patterns + QStringLiteral(")"))
+                  ? caption
+                  : caption + QStringLiteral(" (") + patterns + QStringLiteral(")"));
+  }
+  return names;
+}
+
+// The first file a dialog gives, as a path; nullopt after Cancel.
+std::optional<std::string> PickedFile(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList picked = dialog.selectedFiles();
+  if (picked.isEmpty()) return std::nullopt;
+  return ToPath(picked.front());
+}
 
 QMessageBox::Icon ToQt(MessageIcon icon) {
   switch (icon) {
@@ -62,66 +90,62 @@ void FitDetails(QMessageBox& box, QTextEdit& details) {
 
 }  // namespace
 
-bool QtDialogs::ShowMessage(QWidget* parent, const Message& message) {
-  QMessageBox box(ToQt(message.icon), message.caption, message.text, QMessageBox::Ok, parent);
+bool QtDialogs::ShowMessage(const Message& message) {
+  QMessageBox box(ToQt(message.icon), ToQString(message.caption), ToQString(message.text),
+                  QMessageBox::Ok, Owner());
   // Message texts are plain; a call sign with "<" must not turn into markup.
   box.setTextFormat(Qt::PlainText);
   QPushButton* action = nullptr;
-  if (!message.action.isEmpty()) {
-    action = box.addButton(message.action, QMessageBox::ActionRole);
+  if (!message.action.empty()) {
+    action = box.addButton(ToQString(message.action), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
   }
-  if (!message.details.isEmpty()) {
-    box.setDetailedText(message.details);
+  if (!message.details.empty()) {
+    box.setDetailedText(ToQString(message.details));
     if (auto* details = box.findChild<QTextEdit*>()) FitDetails(box, *details);
   }
   box.exec();
   return action != nullptr && box.clickedButton() == action;
 }
 
-QString QtDialogs::InputBox(QWidget* parent, const InputRequest& request) {
-  QInputDialog dialog(parent);
-  dialog.setWindowTitle(request.caption);
-  dialog.setLabelText(request.prompt);
-  dialog.setTextValue(request.initialText);
+std::string QtDialogs::InputBox(const InputRequest& request) {
+  QInputDialog dialog(Owner());
+  dialog.setWindowTitle(ToQString(request.caption));
+  dialog.setLabelText(ToQString(request.prompt));
+  dialog.setTextValue(ToQString(request.initialText));
   dialog.setInputMode(QInputDialog::TextInput);
   // The line edit exists once the input mode is set.
   if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(request.maxLength);
   if (dialog.exec() != QDialog::Accepted) return request.initialText;
-  return dialog.textValue();
+  return ToUtf8(dialog.textValue());
 }
 
-std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const OpenFileRequest& request) {
-  QFileDialog dialog(parent);
+std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
+  QFileDialog dialog(Owner());
   // Qt's own dialog: its filters match names without regard to case, as "*.ADI" must, and it
   // accepts a name that does not exist.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(request.filters);
-  if (request.filterIndex >= 0 && request.filterIndex < request.filters.size()) {
-    dialog.selectNameFilter(request.filters.at(request.filterIndex));
+  const QStringList filters = NameFilters(request.filters);
+  dialog.setNameFilters(filters);
+  if (request.filterIndex >= 0 && request.filterIndex < filters.size()) {
+    dialog.selectNameFilter(filters.at(request.filterIndex));
   }
-  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList picked = dialog.selectedFiles();
-  if (picked.isEmpty()) return std::nullopt;
-  return picked.front();
+  if (!request.fileName.empty()) dialog.selectFile(FromPath(request.fileName));
+  return PickedFile(dialog);
 }
 
-std::optional<QString> QtDialogs::SaveFile(QWidget* parent, const SaveFileRequest& request) {
-  QFileDialog dialog(parent, request.caption);
+std::optional<std::string> QtDialogs::SaveFile(const SaveFileRequest& request) {
+  QFileDialog dialog(Owner(), ToQString(request.caption));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(request.filters);
-  dialog.setDefaultSuffix(request.suffix);
-  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList picked = dialog.selectedFiles();
-  if (picked.isEmpty()) return std::nullopt;
-  return picked.front();
+  dialog.setNameFilters(NameFilters(request.filters));
+  dialog.setDefaultSuffix(ToQString(request.suffix));
+  if (!request.fileName.empty()) dialog.selectFile(FromPath(request.fileName));
+  return PickedFile(dialog);
 }
 
 }  // namespace qsomend

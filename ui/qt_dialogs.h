@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs on Qt's standard widgets; the only place that uses QMessageBox, QInputDialog
-// and QFileDialog.
+// and QFileDialog. Each is owned by the application's active window.
 #pragma once
 
-#include "ui/dialogs.h"
+#include "window/dialogs.h"
 
 namespace qsomend {
 
 class QtDialogs final : public Dialogs {
  public:
-  bool ShowMessage(QWidget* parent, const Message& message) override;
-  QString InputBox(QWidget* parent, const InputRequest& request) override;
-  std::optional<QString> OpenFile(QWidget* parent, const OpenFileRequest& request) override;
-  std::optional<QString> SaveFile(QWidget* parent, const SaveFileRequest& request) override;
+  bool ShowMessage(const Message& message) override;
+  std::string InputBox(const InputRequest& request) override;
+  std::optional<std::string> OpenFile(const OpenFileRequest& request) override;
+  std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
 };
 
 }  // namespace qsomend

@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,21 +17,11 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <new>
 
-#include "engine/error.h"
-#include "engine/escape.h"
-#include "engine/record_writer.h"
-#include "engine/text.h"
-#include "ui/texts.h"
+#include "ui/qt_text.h"
 
 namespace qsomend {
 namespace {
-
-const char* const kKindNames[kChangeKinds] = {
-    "Frequency", "QSL via", "Operator", "Name and QTH", "Mode", "Comment", "Left as it stood",
-};
 
 template <typename T>
 T* Make(const char* name, QWidget* parent) {
@@ -40,137 +30,58 @@ T* Make(const char* name, QWidget* parent) {
   return control;
 }
 
-bool Holds(std::string_view field, const std::string& lowerText) {
-  return SearchNoCase(lowerText, field) != 0;
-}
-
-// Output bytes as a text box shows them: its CR LF line ends as line breaks, the last one gone.
-QString AsShown(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return ToQString(text);
-}
-
 }  // namespace
 
-ChangeTableModel::ChangeTableModel(std::shared_ptr<const ChangeRows> rows, QObject* parent)
-    : QAbstractTableModel(parent), rows_(std::move(rows)) {}
+ChangeTableModel::ChangeTableModel(ReviewBehaviour& review, QObject* parent)
+    : QAbstractTableModel(parent), review_(review) {}
 
 int ChangeTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_->Rows().size());
+  return parent.isValid() ? 0 : static_cast<int>(review_.ShownCount());
 }
 
 int ChangeTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumns;
+  return parent.isValid() ? 0 : ReviewBehaviour::kColumns;
 }
 
 QVariant ChangeTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const ChangeRows::Row& row = rows_->Rows()[static_cast<std::size_t>(index.row())];
-  const ChangeRows::Record& record = rows_->RecordOf(row);
+  const auto column = static_cast<ReviewBehaviour::Column>(index.column());
   if (role == Qt::TextAlignmentRole) {
-    return index.column() == kLine ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    return column == ReviewBehaviour::kLine ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                            : QVariant();
   }
   if (role != Qt::DisplayRole) return {};
-  switch (index.column()) {
-    case kLine:
-      return QVariant::fromValue<qlonglong>(record.firstLine);
-    case kCall:
-      return ToQString(record.call);
-    case kQsoDate:
-      return ToQString(record.qsoDate);
-    case kTimeOn:
-      return ToQString(record.timeOn);
-    case kChange:
-      return ToQString(ChangeText(row.what));
-    case kValue:
-      // One line in the table; the before and after view shows the rest.
-      return ToQString(EscapeControlBytes(row.value));
-    default:
-      return {};
-  }
+  return ToQString(review_.Cell(static_cast<std::size_t>(index.row()), column));
 }
 
 QVariant ChangeTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kHeaders[kColumns] = {"Line",    "CALL",   "QSO_DATE",
-                                                 "TIME_ON", "Change", "Value"};
-  return section >= 0 && section < kColumns ? QString::fromLatin1(kHeaders[section]) : QVariant();
+  if (section < 0 || section >= ReviewBehaviour::kColumns) return {};
+  return QString::fromLatin1(
+      ReviewBehaviour::ColumnTitle(static_cast<ReviewBehaviour::Column>(section)));
 }
 
-ChangeFilterModel::ChangeFilterModel(ChangeTableModel& table, QObject* parent)
-    : QSortFilterProxyModel(parent), rows_(table.Rows()) {
-  setSourceModel(&table);
+void ChangeTableModel::sort(int column, Qt::SortOrder order) {
+  // No column: the report's order, as the review opens.
+  if (column < 0 || column >= ReviewBehaviour::kColumns) return;
+  review_.Sort(static_cast<ReviewBehaviour::Column>(column), order == Qt::DescendingOrder);
 }
 
-void ChangeFilterModel::SetFilter(std::optional<ChangeKind> kind, const std::string& text) {
-  kind_ = kind;
-  text_ = LowerCase(text);
-  // Built afresh: Qt's filter update takes the rows out range by range, which on a sorted
-  // million rows, scattered as a filter leaves them, takes minutes.
-  invalidate();
+void ChangeTableModel::Reset() {
+  beginResetModel();
+  endResetModel();
 }
 
-bool ChangeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-  const ChangeRows::Row& row = rows_.Rows()[static_cast<std::size_t>(sourceRow)];
-  if (kind_ && KindOf(row.what) != *kind_) return false;
-  if (text_.empty()) return true;
-  const ChangeRows::Record& record = rows_.RecordOf(row);
-  return Holds(std::to_string(record.firstLine), text_) || Holds(record.call, text_) ||
-         Holds(record.qsoDate, text_) || Holds(record.timeOn, text_) ||
-         Holds(ChangeText(row.what), text_) || Holds(row.value, text_);
-}
-
-bool ChangeFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-  const ChangeRows::Row& a = rows_.Rows()[static_cast<std::size_t>(left.row())];
-  const ChangeRows::Row& b = rows_.Rows()[static_cast<std::size_t>(right.row())];
-  const ChangeRows::Record& ra = rows_.RecordOf(a);
-  const ChangeRows::Record& rb = rows_.RecordOf(b);
-  int order = 0;  // <0, 0, >0
-  switch (left.column()) {
-    case ChangeTableModel::kLine:
-      order = ra.firstLine < rb.firstLine ? -1 : (ra.firstLine > rb.firstLine ? 1 : 0);
-      break;
-    case ChangeTableModel::kCall:
-      order = ra.call.compare(rb.call);
-      break;
-    case ChangeTableModel::kQsoDate:
-      order = ra.qsoDate.compare(rb.qsoDate);
-      break;
-    case ChangeTableModel::kTimeOn:
-      order = ra.timeOn.compare(rb.timeOn);
-      break;
-    case ChangeTableModel::kChange:
-      order = ChangeText(a.what).compare(ChangeText(b.what));
-      break;
-    default:
-      order = a.value.compare(b.value);
-      break;
-  }
-  if (order != 0) return order < 0;
-  // Equal rows stay in the report's order whichever way the column sorts: Qt sorts a
-  // descending column by this order turned round.
-  return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
-}
-
-ReviewWindow::ReviewWindow(Dialogs& dialogs, FileSystem& files, Run run, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), files_(files), run_(std::move(run)) {
+ReviewWindow::ReviewWindow(Dialogs& dialogs, FileSystem& files, ReviewRun run, QWidget* parent)
+    : QWidget(parent, Qt::Window), behaviour_(*this, dialogs, files, std::move(run)) {
   setObjectName(QStringLiteral("reviewWindow"));
-  setWindowTitle(QStringLiteral("Review changes - ") +
-                 ToQString(EscapeControlBytes(run_.sourcePath)));
-  texts_ = std::make_unique<RecordTexts>(files_, run_.sourcePath, run_.outputPath);
-
-  table_ = new ChangeTableModel(run_.rows, this);
-  filter_ = new ChangeFilterModel(*table_, this);
+  setWindowTitle(ToQString(behaviour_.Title()));
+  table_ = new ChangeTableModel(behaviour_, this);
 
   kindFilter_ = Make<QComboBox>("kindFilter", this);
-  kindFilter_->addItem(QStringLiteral("All changes"));
-  for (const char* name : kKindNames) kindFilter_->addItem(QString::fromLatin1(name));
+  for (const std::string& choice : ReviewBehaviour::KindChoices()) {
+    kindFilter_->addItem(ToQString(choice));
+  }
   textFilter_ = Make<QLineEdit>("textFilter", this);
   textFilter_->setPlaceholderText(QStringLiteral("Filter by text"));
   textFilter_->setClearButtonEnabled(true);
@@ -181,7 +92,7 @@ ReviewWindow::ReviewWindow(Dialogs& dialogs, FileSystem& files, Run run, QWidget
   saveButton_->setText(QStringLiteral("Save as CSV..."));
 
   changeTable_ = Make<QTableView>("changeTable", this);
-  changeTable_->setModel(filter_);
+  changeTable_->setModel(table_);
   changeTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
   changeTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   changeTable_->setWordWrap(false);
@@ -240,13 +151,14 @@ ReviewWindow::ReviewWindow(Dialogs& dialogs, FileSystem& files, Run run, QWidget
   layout->addLayout(tools);
   layout->addWidget(split, 1);
 
+  ReviewBehaviour* const behaviour = &behaviour_;
   connect(kindFilter_, &QComboBox::currentIndexChanged, this, &ReviewWindow::ApplyFilter);
   connect(textFilter_, &QLineEdit::textChanged, this, &ReviewWindow::ApplyFilter);
-  connect(copyButton_, &QPushButton::clicked, this, &ReviewWindow::CopySelectedRows);
-  connect(saveButton_, &QPushButton::clicked, this, &ReviewWindow::SaveAsCsv);
+  connect(copyButton_, &QPushButton::clicked, this, [behaviour] { behaviour->Copy(); });
+  connect(saveButton_, &QPushButton::clicked, this, [behaviour] { behaviour->SaveAsCsv(); });
   auto* copy = new QShortcut(QKeySequence::Copy, changeTable_);
   copy->setContext(Qt::WidgetShortcut);
-  connect(copy, &QShortcut::activated, this, &ReviewWindow::CopySelectedRows);
+  connect(copy, &QShortcut::activated, this, [behaviour] { behaviour->Copy(); });
   // Closed from the keyboard as a dialog is, by Escape, or by the desktop's keys for closing a
   // window (Ctrl+W): it opens from one, and a keyboard user would otherwise need the mouse.
   for (auto* close : {new QShortcut(QKeySequence(Qt::Key_Escape), this),
@@ -254,10 +166,13 @@ ReviewWindow::ReviewWindow(Dialogs& dialogs, FileSystem& files, Run run, QWidget
     connect(close, &QShortcut::activated, this, &QWidget::close);
   }
   connect(changeTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          &ReviewWindow::ShowRecord);
+          [behaviour](const QModelIndex& current) {
+            behaviour->ShowRecordOf(current.isValid()
+                                        ? std::optional(static_cast<std::size_t>(current.row()))
+                                        : std::nullopt);
+          });
 
-  ShowCount();
-  ShowRecord({});
+  behaviour_.Start();
   resize(72 * digit + 200, 36 * rowHeight);
 }
 
@@ -265,101 +180,44 @@ ReviewWindow::~ReviewWindow() = default;
 
 void ReviewWindow::ApplyFilter() {
   const int kind = kindFilter_->currentIndex();
-  filter_->SetFilter(kind <= 0 ? std::nullopt : std::optional(static_cast<ChangeKind>(kind - 1)),
-                     ToBytes(textFilter_->text()));
-  ShowCount();
+  behaviour_.Filter(kind < 0 ? 0 : static_cast<std::size_t>(kind), ToUtf8(textFilter_->text()));
 }
 
-void ReviewWindow::ShowCount() {
-  countLabel_->setText(
-      QStringLiteral("%1 of %2 changes shown").arg(filter_->rowCount()).arg(table_->rowCount()));
+void ReviewWindow::ShowRows() {
+  table_->Reset();
 }
 
-void ReviewWindow::ShowRecord(const QModelIndex& current) {
-  if (!current.isValid()) {
-    sourceCaption_->setText(QStringLiteral("Source"));
-    writtenCaption_->setText(QStringLiteral("Written"));
-    sourceText_->clear();
-    writtenText_->clear();
-    return;
+void ReviewWindow::ShowCount(const std::string& text) {
+  countLabel_->setText(ToQString(text));
+}
+
+void ReviewWindow::ShowRecord(const RecordPanes& panes) {
+  sourceCaption_->setText(ToQString(panes.sourceCaption));
+  sourceText_->setPlainText(ToQString(panes.sourceText));
+  writtenCaption_->setText(ToQString(panes.writtenCaption));
+  writtenText_->setPlainText(ToQString(panes.writtenText));
+}
+
+std::vector<RowRange> ReviewWindow::SelectedRows() const {
+  // Ranges, not the rows one by one: Ctrl+A on millions of rows is one range.
+  std::vector<RowRange> ranges;
+  for (const QItemSelectionRange& range : changeTable_->selectionModel()->selection()) {
+    ranges.push_back(
+        {static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom())});
   }
-  const ChangeRows& rows = table_->Rows();
-  const ChangeRows::Row& row =
-      rows.Rows()[static_cast<std::size_t>(filter_->mapToSource(current).row())];
-  const ChangeRows::Record& record = rows.RecordOf(row);
-  sourceCaption_->setText(
-      record.firstLine == record.lastLine
-          ? QStringLiteral("Source, line %1").arg(record.firstLine)
-          : QStringLiteral("Source, lines %1 to %2").arg(record.firstLine).arg(record.lastLine));
-  writtenCaption_->setText(QStringLiteral("Written to ") +
-                           ToQString(EscapeControlBytes(run_.outputPath)));
-  // A file that went away since the run is named in the box rather than in a message.
-  try {
-    sourceText_->setPlainText(ToQString(texts_->SourceLines(record.firstLine, record.lastLine)));
-  } catch (const Error& e) {
-    sourceText_->setPlainText(ToQString(EscapeControlBytes(e.Message())));
-  }
-  try {
-    writtenText_->setPlainText(AsShown(texts_->OutputBytes(record.outputStart, record.outputEnd)));
-  } catch (const Error& e) {
-    writtenText_->setPlainText(ToQString(EscapeControlBytes(e.Message())));
-  }
+  return ranges;
 }
 
-std::string ReviewWindow::CsvOf(int shownRow) const {
-  const ChangeRows& rows = table_->Rows();
-  const int row = filter_->mapToSource(filter_->index(shownRow, 0)).row();
-  return rows.Csv(SourceName(run_.sourcePath), rows.Rows()[static_cast<std::size_t>(row)]);
+void ReviewWindow::CopyToClipboard(const std::string& text) {
+  QApplication::clipboard()->setText(ToQString(text));
 }
 
-void ReviewWindow::CopySelectedRows() {
-  QModelIndexList selected = changeTable_->selectionModel()->selectedRows();
-  std::sort(selected.begin(), selected.end(),
-            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  std::string csv;
-  for (const QModelIndex& index : selected) {
-    csv += CsvOf(index.row());
-    csv += "\r\n";
+void ReviewWindow::ShowBusy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
   }
-  if (!csv.empty()) QApplication::clipboard()->setText(ToQString(csv));
-}
-
-void ReviewWindow::SaveAsCsv() {
-  std::string proposed = run_.outputPath;
-  if (proposed.ends_with(".adi")) proposed.resize(proposed.size() - 4);
-  const auto picked = dialogs_.SaveFile(
-      this, {QStringLiteral("Save as CSV"),
-             {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
-             ToQString(proposed + "_changes.csv"),
-             QStringLiteral("csv")});
-  if (!picked) return;
-  const std::string path = QFile::encodeName(*picked).toStdString();
-  try {
-    // Never in place of the log or its conversion.
-    const FileIdentity target = files_.IdentifyOutput(path);
-    for (const std::string& log : {run_.sourcePath, run_.outputPath}) {
-      const std::string refusal = OutputRefusal(target, path, files_.IdentifySource(log), log);
-      if (!refusal.empty()) throw Error(refusal);
-    }
-    const std::unique_ptr<OutputFile> file = files_.CreateOutput(path, {});
-    OutputBuffer out(file.get());
-    out.AppendLine(kChangeReportHeader);
-    for (int row = 0; row < filter_->rowCount(); ++row) out.AppendLine(CsvOf(row));
-    out.Flush();
-    file->Commit();
-  } catch (const Error& e) {
-    ReportError(e.Message());
-  } catch (const std::bad_alloc&) {
-    ReportError("Out of memory");
-  }
-}
-
-void ReviewWindow::ReportError(const std::string& text) {
-  dialogs_.ShowMessage(this, {QString::fromLatin1(kApplicationTitle),
-                              MessageIcon::Error,
-                              ToQString(WithFullStop(EscapeControlBytes(text))),
-                              {},
-                              {}});
 }
 
 }  // namespace qsomend

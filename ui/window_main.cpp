@@ -13,7 +13,7 @@
 
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
-#include "ui/texts.h"
+#include "window/texts.h"
 
 namespace qsomend {
 namespace {

@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/texts.h"
+#include "window/texts.h"
 
 using namespace qsomend;
 
@@ -69,11 +69,8 @@ class TestQtDialogs : public QObject {
       format = box->textFormat();
       box->accept();
     });
-    QtDialogs().ShowMessage(nullptr, {QStringLiteral("Komunikat"),
-                                      MessageIcon::Information,
-                                      QStringLiteral("End of Conversion!"),
-                                      QStringLiteral("Records written: 3"),
-                                      {}});
+    QtDialogs().ShowMessage(
+        {"Komunikat", MessageIcon::Information, "End of Conversion!", "Records written: 3", {}});
     QCOMPARE(title, QStringLiteral("Komunikat"));
     QCOMPARE(text, QStringLiteral("End of Conversion!"));
     QCOMPARE(details, QStringLiteral("Records written: 3"));
@@ -93,7 +90,7 @@ class TestQtDialogs : public QObject {
     result.counts.unusablePlaces = {"line 1234567: comment length '5:S'", "line 2: mode length 'x'",
                                     "line 3: notes length '-2'", "line 4: band length ''",
                                     "line 5: comment length '-5'"};
-    const QString details = ConversionDetails(result);
+    const std::string details = ConversionDetails(result);
     int lines = 0, unwrapped = 0, verticalScroll = -1, horizontalScroll = -1;
     bool inside = false;
     WhenShown<QMessageBox>([&](QMessageBox* box) {
@@ -113,11 +110,8 @@ class TestQtDialogs : public QObject {
                box->rect().contains(QRect(edit->mapTo(box, QPoint(0, 0)), edit->size()));
       box->accept();
     });
-    QtDialogs().ShowMessage(nullptr, {QStringLiteral("Komunikat"),
-                                      MessageIcon::Information,
-                                      QStringLiteral("End of Conversion!"),
-                                      details,
-                                      {}});
+    QtDialogs().ShowMessage(
+        {"Komunikat", MessageIcon::Information, "End of Conversion!", details, {}});
     QCOMPARE(lines, 11);
     // All but the list of fields left as they stood, which may wrap.
     QVERIFY2(unwrapped >= 10, qPrintable(QString::number(unwrapped)));
@@ -147,10 +141,9 @@ class TestQtDialogs : public QObject {
         }
       }
     });
-    const bool answer = QtDialogs().ShowMessage(
-        nullptr, {QStringLiteral("Komunikat"), MessageIcon::Information,
-                  QStringLiteral("End of Conversion!"), QStringLiteral("Records written: 3"),
-                  QStringLiteral("Review changes...")});
+    const bool answer =
+        QtDialogs().ShowMessage({"Komunikat", MessageIcon::Information, "End of Conversion!",
+                                 "Records written: 3", "Review changes..."});
     QCOMPARE(answer, pressAction);
     QVERIFY(captions.contains(QStringLiteral("Review changes...")));
     QVERIFY(captions.contains(QStringLiteral("OK")));
@@ -172,7 +165,7 @@ class TestQtDialogs : public QObject {
       shown = box->icon();
       box->accept();
     });
-    QtDialogs().ShowMessage(nullptr, {QStringLiteral("x"), icon, QStringLiteral("y"), {}, {}});
+    QtDialogs().ShowMessage({"x", icon, "y", {}, {}});
     QCOMPARE(shown, qt);
   }
 
@@ -184,16 +177,15 @@ class TestQtDialogs : public QObject {
       QTest::keyClicks(edit, QStringLiteral("qx1ab"));
       dialog->accept();
     });
-    const InputRequest request{QStringLiteral("Add Operator"), QStringLiteral("Enter Call"),
-                               QString(), 255};
-    QCOMPARE(QtDialogs().InputBox(nullptr, request), QStringLiteral("qx1ab"));
+    const InputRequest request{"Add Operator", "Enter Call", "", 255};
+    QCOMPARE(QString::fromStdString(QtDialogs().InputBox(request)), QStringLiteral("qx1ab"));
     QCOMPARE(maxLength, 255);
 
     WhenShown<QInputDialog>([](QInputDialog* dialog) {
       QTest::keyClicks(dialog->findChild<QLineEdit*>(), QStringLiteral("typed"));
       dialog->reject();
     });
-    QCOMPARE(QtDialogs().InputBox(nullptr, request), QString());
+    QCOMPARE(QString::fromStdString(QtDialogs().InputBox(request)), QString());
   }
 
   void openFileStartsOnTheFirstFilterWithTheLastFile() {
@@ -201,22 +193,25 @@ class TestQtDialogs : public QObject {
     const QString last = dir.filePath(QStringLiteral("old.adi"));
     const QString typed = dir.filePath(QStringLiteral("new-name.adi"));
     QString filter, shownFile;
+    QStringList filters;
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
       filter = dialog->selectedNameFilter();
+      filters = dialog->nameFilters();
       const QStringList selected = dialog->selectedFiles();
       shownFile = selected.isEmpty() ? QString() : selected.front();
       TypeOverFocusedName(QFileInfo(typed).fileName());
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept is protected
     });
     const OpenFileRequest request{
-        {QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")}, 0, last};
+        {{"ADIF files (*.ADI)", "*.ADI"}, {"All files", "*"}}, 0, last.toStdString()};
     // A file that does not exist is accepted.
-    QCOMPARE(QtDialogs().OpenFile(nullptr, request), std::optional<QString>(typed));
+    QCOMPARE(QtDialogs().OpenFile(request), std::optional<std::string>(typed.toStdString()));
     QCOMPARE(filter, QStringLiteral("ADIF files (*.ADI)"));
+    QCOMPARE(filters, (QStringList{"ADIF files (*.ADI)", "All files (*)"}));
     QCOMPARE(shownFile, last);
 
     WhenShown<QFileDialog>([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-    QCOMPARE(QtDialogs().OpenFile(nullptr, request), std::nullopt);
+    QCOMPARE(QtDialogs().OpenFile(request), std::nullopt);
   }
 
   void saveFileProposesANameAndGivesThePickedOne() {
@@ -233,18 +228,17 @@ class TestQtDialogs : public QObject {
       TypeOverFocusedName(QFileInfo(typed).fileName());
       static_cast<QDialog*>(dialog)->accept();
     });
-    const SaveFileRequest request{
-        QStringLiteral("Save as CSV"),
-        {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
-        proposed,
-        QStringLiteral("csv")};
-    QCOMPARE(QtDialogs().SaveFile(nullptr, request), std::optional<QString>(typed));
+    const SaveFileRequest request{"Save as CSV",
+                                  {{"CSV files (*.csv)", "*.csv"}, {"All files", "*"}},
+                                  proposed.toStdString(),
+                                  "csv"};
+    QCOMPARE(QtDialogs().SaveFile(request), std::optional<std::string>(typed.toStdString()));
     QCOMPARE(mode, QFileDialog::AcceptSave);
     QCOMPARE(filter, QStringLiteral("CSV files (*.csv)"));
     QCOMPARE(shownFile, proposed);
 
     WhenShown<QFileDialog>([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-    QCOMPARE(QtDialogs().SaveFile(nullptr, request), std::nullopt);
+    QCOMPARE(QtDialogs().SaveFile(request), std::nullopt);
   }
 };
 

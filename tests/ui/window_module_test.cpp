@@ -7,16 +7,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "tests/ui/ask_to_close.h"
 
 extern char** environ;
 
@@ -114,6 +119,16 @@ class Child {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
   int Wait() { return Ended(WaitRaw()); }
+  // Its exit status once it ended by itself within the time given; -2 when it did not.
+  int WaitAtMost(std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int raw = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      if (::waitpid(pid_, &raw, WNOHANG) == pid_) return Ended(raw);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -2;
+  }
 
  private:
   int WaitRaw() const {
@@ -174,7 +189,10 @@ class XSession {
     char c = 0;
     while (server_->Pid() > 0 && ::read(displayPipe[0], &c, 1) == 1 && c != '\n') display += c;
     ::close(displayPipe[0]);
-    if (!display.empty()) environment_ = {"DISPLAY=:" + display, "QT_QPA_PLATFORM=xcb"};
+    if (!display.empty()) {
+      display_ = ":" + display;
+      environment_ = {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"};
+    }
   }
   [[nodiscard]] bool Started() const { return !environment_.empty(); }
   [[nodiscard]] const std::vector<std::string>& Environment() const { return environment_; }
@@ -207,6 +225,11 @@ class XSession {
     return window;
   }
 
+  // Asks a window to close as a window manager's close button does.
+  bool AskToClose(const std::string& window) {
+    return qsomend::testing::AskToClose(display_, std::stoul(window));
+  }
+
   // Sends keys to a window; the status of xdotool.
   int Keys(const std::string& window, const std::vector<std::string>& keys) {
     std::vector<std::string> arguments = {"xdotool", "windowfocus", "--sync", window, "key"};
@@ -219,8 +242,17 @@ class XSession {
  private:
   fs::path folder_;
   std::unique_ptr<Child> server_;
+  std::string display_;
   std::vector<std::string> environment_;
 };
+
+// A settings home in folder whose settings file holds settings.
+fs::path SettingsHome(const TestFolder& folder, const std::string& settings) {
+  const fs::path config = folder.Path() / "config";
+  fs::create_directories(config / "qsomend");
+  std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary) << settings;
+  return config;
+}
 
 // The program's environment on the session: its settings home, and what a sanitized build
 // needs there.
@@ -243,12 +275,9 @@ TEST(WindowModule, WindowComesUpAndExitSavesTheSettings) {
   }
   TestFolder folder;
   ASSERT_FALSE(folder.Path().empty());
-  const fs::path config = folder.Path() / "config";
-  fs::create_directories(config / "qsomend");
   // Read as: operator field on, default operator off, no default; the save writes it back in
   // the program's own form, which shows that it was written.
-  std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary)
-      << "true\r\nfalse\r\n-1\r\nQX9OP\r\n";
+  const fs::path config = SettingsHome(folder, "true\r\nfalse\r\n-1\r\nQX9OP\r\n");
   XSession session(folder.Path());
   ASSERT_TRUE(session.Started()) << ReadFile(folder.Path() / "xvfb.log");
 
@@ -277,10 +306,8 @@ TEST(WindowModule, OpensWithTheFilesItIsGiven) {
   }
   TestFolder folder;
   ASSERT_FALSE(folder.Path().empty());
-  const fs::path config = folder.Path() / "config";
-  fs::create_directories(config / "qsomend");
   // Operator field off: Go! needs no operator.
-  std::ofstream(config / "qsomend" / "qsomend.ini", std::ios::binary) << "FALSE\r\nFALSE\r\n-1\r\n";
+  const fs::path config = SettingsHome(folder, "FALSE\r\nFALSE\r\n-1\r\n");
   const fs::path log = folder.Path() / "log.adi";
   std::ofstream(log, std::ios::binary) << "ADIF export\r\n<eoh>\r\n<call:5>QX1AA <eor>\r\n";
   fs::create_directory(folder.Path() / "logs");
@@ -323,6 +350,61 @@ TEST(WindowModule, OpensWithTheFilesItIsGiven) {
         << failure << ReadFile(folder.Path() / "program.log");
   }
   EXPECT_FALSE(fs::exists(folder.Path() / "logs_new.adi"));
+}
+
+// A close from the window's frame while Go! runs: the window stays until the run ends, the
+// closing box tells how it ended, and the window then closes, saving the settings once. The log
+// comes through a FIFO, so that the run lasts as long as the test writes.
+TEST(WindowModule, ACloseDuringARunIsCarriedOutOnceTheRunEnds) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+    GTEST_SKIP() << "needs Xvfb and xdotool (./test installs them)";
+  }
+  TestFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const fs::path config = SettingsHome(folder, "false\r\nfalse\r\n-1\r\nQX9OP\r\n");
+  const fs::path log = folder.Path() / "log.adi";
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+  XSession session(folder.Path());
+  ASSERT_TRUE(session.Started()) << ReadFile(folder.Path() / "xvfb.log");
+  Child program(Start({QSOMEND_BINARY, log.string()}, ProgramEnvironment(session, config), -1,
+                      folder.Path() / "program.log"));
+  ASSERT_GT(program.Pid(), 0);
+  std::string failure;
+  const std::string window = session.WaitForWindow("^QSOMEND Conversion$", program, failure);
+  ASSERT_FALSE(window.empty()) << failure << ReadFile(folder.Path() / "program.log");
+  ASSERT_EQ(session.Keys(window, {"space"}), 0) << ReadFile(folder.Path() / "xdotool.log");
+
+  // The FIFO opens once Go!'s run opens it: the run is on.
+  const int fifo = ::open(log.c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const auto write = [fifo](const std::string& bytes) {
+    return ::write(fifo, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  ASSERT_TRUE(write("<eoh>\r\n"));
+  ASSERT_TRUE(session.AskToClose(window));
+  // A second of records, so that the run repaints many times after the close was asked.
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(write("<call:5>QX1AA <mode:3>PSK <eor>\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(::waitpid(program.Pid(), nullptr, WNOHANG), 0) << "closed during the run";
+  EXPECT_EQ(ReadFile(config / "qsomend" / "qsomend.ini"), "false\r\nfalse\r\n-1\r\nQX9OP\r\n");
+  ::close(fifo);
+
+  const std::string done = session.WaitForWindow("^Komunikat", program, failure);
+  ASSERT_FALSE(done.empty()) << failure << ReadFile(folder.Path() / "program.log");
+  ASSERT_EQ(session.Keys(done, {"Return"}), 0) << ReadFile(folder.Path() / "xdotool.log");
+  EXPECT_EQ(program.WaitAtMost(std::chrono::seconds(20)), 0)
+      << "the close was not carried out: " << ReadFile(folder.Path() / "program.log");
+  EXPECT_EQ(ReadFile(config / "qsomend" / "qsomend.ini"), "FALSE\r\nFALSE\r\n-1\r\nQX9OP\r\n");
+  // Every record the test wrote was converted.
+  const std::string output = ReadFile(folder.Path() / "log_new.adi");
+  std::size_t records = 0;
+  for (auto at = output.find("<mode:5>PSK31"); at != std::string::npos;
+       at = output.find("<mode:5>PSK31", at + 1)) {
+    ++records;
+  }
+  EXPECT_EQ(records, 50u) << output;
 }
 
 TEST(WindowModule, ProgramWithoutTheModuleSaysWhyTheWindowCannotOpen) {

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/texts.h"
-
-#include <QStringList>
+#include "window/texts.h"
 
 #include "engine/escape.h"
 
@@ -13,7 +11,7 @@ std::string WithFullStop(std::string_view text) {
   return result;
 }
 
-QString InfoText() {
+std::string InfoText() {
   // Piece by piece as the description was written; the missing space after "file." and
   // the missing full stop after "output file" are the original wording.
   const char* const pieces[] = {
@@ -41,19 +39,18 @@ QString InfoText() {
       "\n\n",
       kVersionLine,
   };
-  QString text;
-  for (const char* piece : pieces) text += QString::fromUtf8(piece);
+  std::string text;
+  for (const char* piece : pieces) text += piece;
   return text;
 }
 
-QString ConversionDetails(const RunResult& result) {
+std::string ConversionDetails(const RunResult& result) {
   const RunCounts& c = result.counts;
   const auto line = [](const char* label, std::uint64_t count) {
-    return QString::fromUtf8(label) + QString::number(count) + QLatin1Char('\n');
+    return label + std::to_string(count) + '\n';
   };
-  QString text = QStringLiteral("Output file: ") +
-                 ToQString(EscapeControlBytes(result.outputPath)) + QLatin1Char('\n');
-  if (c.noHeader) text += QStringLiteral("Source header: no header\n");
+  std::string text = "Output file: " + EscapeControlBytes(result.outputPath) + '\n';
+  if (c.noHeader) text += "Source header: no header\n";
   text += line("Records written: ", c.records);
   text += line("Frequency fields added: ", c.frequency);
   text += line("QSL via fields added: ", c.qslVia);
@@ -62,17 +59,20 @@ QString ConversionDetails(const RunResult& result) {
   text += line("QTH fields added: ", c.qths);
   text += line("Mode fields added: ", c.modes);
   text += line("Records passed through untouched (a value runs into <eor>): ", c.passedThrough);
-  text += QStringLiteral("Fields left as they stood (a length that cannot be used): ") +
-          QString::number(c.unusableLengths);
+  text += "Fields left as they stood (a length that cannot be used): " +
+          std::to_string(c.unusableLengths);
   if (!c.unusablePlaces.empty()) {
-    QStringList places;
-    for (const std::string& place : c.unusablePlaces) places << ToQString(place);
-    if (c.unusableLengths > c.unusablePlaces.size()) places << QStringLiteral("...");
-    text += QStringLiteral(" (") + places.join(QStringLiteral(", ")) + QLatin1Char(')');
+    text += " (";
+    for (std::size_t i = 0; i < c.unusablePlaces.size(); ++i) {
+      if (i > 0) text += ", ";
+      text += c.unusablePlaces[i];
+    }
+    if (c.unusableLengths > c.unusablePlaces.size()) text += ", ...";
+    text += ')';
   }
-  text += QLatin1Char('\n');
-  text += QStringLiteral("Unterminated last record copied: ") +
-          (c.unterminatedCopied ? QStringLiteral("yes") : QStringLiteral("no"));
+  text += '\n';
+  text += "Unterminated last record copied: ";
+  text += c.unterminatedCopied ? "yes" : "no";
   return text;
 }
 

@@ -2,7 +2,6 @@
 // The window's fixed texts, and the rule that finishes an error report's text.
 #pragma once
 
-#include <QString>
 #include <string>
 #include <string_view>
 
@@ -30,17 +29,9 @@ inline constexpr char kDropFolderMessage[] =
 [[nodiscard]] std::string WithFullStop(std::string_view text);
 
 // The description shown by Info: eight lines, the last one the version.
-[[nodiscard]] QString InfoText();
+[[nodiscard]] std::string InfoText();
 
 // The closing box's details: what a run wrote and added.
-[[nodiscard]] QString ConversionDetails(const RunResult& result);
-
-// 8-bit text as the window shows it.
-[[nodiscard]] inline QString ToQString(std::string_view bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-[[nodiscard]] inline std::string ToBytes(const QString& text) {
-  return text.toStdString();
-}
+[[nodiscard]] std::string ConversionDetails(const RunResult& result);
 
 }  // namespace qsomend
