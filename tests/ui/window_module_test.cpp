@@ -164,12 +164,15 @@ class XSession {
  public:
   explicit XSession(const fs::path& folder) : folder_(folder) {
     // Xvfb tells the display it chose on the pipe once it accepts connections. It listens on
-    // the abstract socket alone, so it leaves no socket file in /tmp/.X11-unix when it is killed.
+    // the abstract socket alone, so it leaves no socket file in /tmp/.X11-unix when it is
+    // killed. It does not reset when its last client leaves, as an X server does by default:
+    // a client that connects meanwhile (the next program, xdotool) would be dropped.
     int displayPipe[2];
     if (::pipe2(displayPipe, O_CLOEXEC) != 0) return;
-    server_ = std::make_unique<Child>(Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp",
-                                             "-nolisten", "unix", "-screen", "0", "800x600x24"},
-                                            {}, -1, folder / "xvfb.log", displayPipe[1]));
+    const std::vector<std::string> server = {"Xvfb",    "-displayfd", "3",         "-nolisten",
+                                             "tcp",     "-nolisten",  "unix",      "-noreset",
+                                             "-screen", "0",          "800x600x24"};
+    server_ = std::make_unique<Child>(Start(server, {}, -1, folder / "xvfb.log", displayPipe[1]));
     ::close(displayPipe[1]);
     std::string display;
     char c = 0;
