@@ -178,12 +178,16 @@ TEST(WindowModule, LoadsWithEverySymbolAndExportsOnlyTheEntryPoint) {
 class XSession {
  public:
   explicit XSession(const fs::path& folder) : folder_(folder) {
-    // Xvfb tells the display it chose on the pipe once it accepts connections.
+    // Xvfb tells the display it chose on the pipe once it accepts connections. It listens on
+    // the abstract socket alone, so it leaves no socket file in /tmp/.X11-unix when it is
+    // killed. It does not reset when its last client leaves, as an X server does by default:
+    // a client that connects meanwhile (the next program, xdotool) would be dropped.
     int displayPipe[2];
     if (::pipe2(displayPipe, O_CLOEXEC) != 0) return;
-    server_ = std::make_unique<Child>(
-        Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24"}, {}, -1,
-              folder / "xvfb.log", displayPipe[1]));
+    const std::vector<std::string> server = {"Xvfb",    "-displayfd", "3",         "-nolisten",
+                                             "tcp",     "-nolisten",  "unix",      "-noreset",
+                                             "-screen", "0",          "800x600x24"};
+    server_ = std::make_unique<Child>(Start(server, {}, -1, folder / "xvfb.log", displayPipe[1]));
     ::close(displayPipe[1]);
     std::string display;
     char c = 0;
@@ -254,11 +258,19 @@ fs::path SettingsHome(const TestFolder& folder, const std::string& settings) {
   return config;
 }
 
-// The program's environment on the session: its settings home, and what a sanitized build
-// needs there.
+// The program's environment on the session: its settings home, a home folder beside it for
+// what Qt keeps (caches, the runtime folder), and what a sanitized build needs there.
 std::vector<std::string> ProgramEnvironment(const XSession& session, const fs::path& config) {
   std::vector<std::string> environment = session.Environment();
   environment.push_back("XDG_CONFIG_HOME=" + config.string());
+  const fs::path home = config.parent_path() / "home";
+  fs::create_directories(home / "runtime");
+  fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  environment.push_back("HOME=" + home.string());
+  environment.push_back("XDG_CACHE_HOME=" + (home / ".cache").string());
+  environment.push_back("XDG_DATA_HOME=" + (home / ".local" / "share").string());
+  environment.push_back("XDG_STATE_HOME=" + (home / ".local" / "state").string());
+  environment.push_back("XDG_RUNTIME_DIR=" + (home / "runtime").string());
   if (const char* asan = std::getenv("ASAN_OPTIONS")) {
     // The X keyboard library copies its names with strndup, which the strict string check
     // of a sanitized build takes for reading too far.
