@@ -7,16 +7,20 @@
 // signal whose default action ends the program removes it before the program ends.
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "engine/file_system.h"
+#include "engine/file_system_posix_case.h"
 #include "engine/file_system_posix_signals.h"
 
 namespace qsomend {
@@ -111,6 +115,15 @@ std::string NormalisedPath(std::string path) {
   return (error ? absolute.lexically_normal() : resolved).string();
 }
 
+// The path as identities compare it: normalised, and in one case where its folder ignores
+// case.
+std::string ComparablePath(const std::string& path) {
+  std::string normalised = NormalisedPath(path);
+  const std::string_view name = std::string_view(normalised).substr(FileNameStart(normalised));
+  if (FolderIgnoresCase(FolderOf(normalised), name)) return FoldedCase(normalised);
+  return normalised;
+}
+
 FileIdentity IdentifyPath(const std::string& path) {
   struct stat info {};
   FileIdentity identity;
@@ -119,8 +132,28 @@ FileIdentity IdentifyPath(const std::string& path) {
   } else {
     identity.error = errno;
   }
-  identity.path = NormalisedPath(path);
+  identity.path = ComparablePath(path);
   return identity;
+}
+
+// What the disk would refuse only at the end of a run, found before it starts: a name longer
+// than the folder takes, and in a sticky folder (/tmp) another user's file, which only its
+// owner (or the folder's) may replace. file: where the output goes; path: its name in messages.
+void CheckNameAndOwner(const std::string& file, const std::string& path) {
+  const std::string folder = FolderOf(file);
+  const std::size_t name = file.size() - FileNameStart(file);
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (longest > 0 && name > static_cast<std::size_t>(longest)) {
+    throw FileError("create", path, ENAMETOOLONG);
+  }
+  struct stat folderInfo {};
+  struct stat fileInfo {};
+  if (::stat(folder.c_str(), &folderInfo) != 0 || (folderInfo.st_mode & S_ISVTX) == 0) return;
+  if (::lstat(file.c_str(), &fileInfo) != 0) return;
+  const uid_t me = ::geteuid();
+  if (me != 0 && fileInfo.st_uid != me && folderInfo.st_uid != me) {
+    throw FileError("replace", path, EPERM);
+  }
 }
 
 // What an output path names, its links followed: the file to write (replace or make), or a
@@ -418,7 +451,7 @@ class PosixFileSystem final : public FileSystem {
       throw FileError("read", path, code);
     }
     FileIdentity identity = IdentityOf(info);
-    identity.path = NormalisedPath(path);
+    identity.path = ComparablePath(path);
     if (S_ISREG(info.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return std::make_unique<PosixInput>(fd, true, path, std::move(identity));
   }
@@ -436,6 +469,7 @@ class PosixFileSystem final : public FileSystem {
       if (fd < 0) throw FileError("open", path, errno);
       return std::make_unique<StreamOutput>(fd, true, path);
     }
+    CheckNameAndOwner(file, path);
     if (unnamedFiles_ && ProcessFolderAvailable()) {
       const int fd = ::open(FolderOf(file).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                             static_cast<mode_t>(options.mode));
@@ -465,6 +499,7 @@ class PosixFileSystem final : public FileSystem {
     if (::stat(folder.c_str(), &info) != 0) throw FileError("create", path, errno);
     if (!S_ISDIR(info.st_mode)) throw FileError("create", path, ENOTDIR);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) throw FileError("create", path, errno);
+    CheckNameAndOwner(file, path);
   }
 
   void Rename(const std::string& from, const std::string& to) override {
@@ -498,6 +533,32 @@ class PosixFileSystem final : public FileSystem {
 std::string SystemErrorText(int errorCode) {
   const char* text = ::strerrordesc_np(errorCode);
   return text != nullptr ? text : "Unknown error " + std::to_string(errorCode);
+}
+
+std::string EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string HomeFolder() {
+  std::string home = EnvironmentVariable("HOME");
+  if (!home.empty()) return home;
+  // As a login shell would have set HOME: from the user database.
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr) {
+    home = found->pw_dir;
+  }
+  return home;
+}
+
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !program.is_absolute()) return {};
+  return program.parent_path().string();
 }
 
 FileSystem& RealFileSystem() {

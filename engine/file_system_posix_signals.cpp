@@ -100,9 +100,13 @@ TemporarySlots::Slot TemporarySlots::slots_[TemporarySlots::kSlots];
 
 }  // namespace
 
-int Temporaries::Add(const std::string& path) { return TemporarySlots::Add(path); }
+int Temporaries::Add(const std::string& path) {
+  return TemporarySlots::Add(path);
+}
 
-void Temporaries::Drop(int slot) { TemporarySlots::Drop(slot); }
+void Temporaries::Drop(int slot) {
+  TemporarySlots::Drop(slot);
+}
 
 SignalsHeld::SignalsHeld() {
   sigset_t set;
@@ -111,6 +115,8 @@ SignalsHeld::SignalsHeld() {
   ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
 }
 
-SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+SignalsHeld::~SignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 }  // namespace qsomend

@@ -86,7 +86,7 @@ struct FaultCase {
 
 std::vector<FaultCase> FaultCases() {
   const auto reads = static_cast<int>(CleanTraffic().readCalls);
-  const auto writes = static_cast<int>(CleanTraffic().writeCalls);
+  [[maybe_unused]] const auto writes = static_cast<int>(CleanTraffic().writeCalls);
   const std::string read = "cannot read " + kSource + ": ";
   const std::string write = "cannot write " + kOutput + ": ";
   return {
@@ -113,9 +113,11 @@ std::vector<FaultCase> FaultCases() {
        write + "Input/output error"},
       {"the second write fails", [](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, 2, ENOSPC); },
        write + "No space left on device"},
+#if defined(EDQUOT)  // not a code of Windows' C library
       {"the last write fails",
        [writes](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, writes, EDQUOT); },
        write + "Disk quota exceeded"},
+#endif
       {"the disk fills up within a write",
        [](MemoryFileSystem& f) { f.SetCapacity(CleanOutput().size() / 2); },
        write + "No space left on device"},
