@@ -424,6 +424,7 @@ struct OutputPlace {
   std::wstring file;
   bool stream = false;
   bool exists = false;
+  DWORD nameRefused = 0;  // why the system would not look at a name there, if it would not
 };
 
 OutputPlace PlaceOf(const std::string& path) {
@@ -440,6 +441,9 @@ OutputPlace PlaceOf(const std::string& path) {
   // A link that leads nowhere: its own name is there, what it names is not.
   if (::GetFileAttributesW(system.c_str()) != INVALID_FILE_ATTRIBUTES) {
     throw FileError("write", path, WindowsErrorCode(code));
+  }
+  if (code == ERROR_INVALID_NAME || code == ERROR_FILENAME_EXCED_RANGE) {
+    return {system, false, false, code};
   }
   if (!NotFound(code)) throw FileError("open", path, WindowsErrorCode(code));
   return {system};
@@ -462,6 +466,7 @@ void CheckReplaceable(const OutputPlace& place, const std::string& path) {
       throw FileError("create", path, WindowsErrorCode(ERROR_FILENAME_EXCED_RANGE));
     }
   }
+  if (place.nameRefused != 0) throw FileError("create", path, WindowsErrorCode(place.nameRefused));
   if (!place.exists) return;
   const DWORD attributes = ::GetFileAttributesW(place.file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
