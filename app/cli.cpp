@@ -330,7 +330,8 @@ std::string UsageText() {
          "  --no-operator-field         add no operator fields at all\n"
          "  --no-default-operator       add no default operator\n"
          "  --settings FILE             read the operator settings from FILE\n"
-         "                              (default: the window's, ~/.config/qsomend/qsomend.ini)\n"
+         "                              (default: the window's, " QSOMEND_SETTINGS_PLACE
+         ")\n"
          "  --no-settings               start from no operators, both switches on\n"
          "  -o, --output FILE           write to FILE (one SOURCE only; - standard output)\n"
          "  --report FILE               write a CSV row for every change made to a record\n"

@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Program start: the window without arguments or with files to open, else the command line.
-#include <fcntl.h>
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +11,15 @@
 
 #include "app/cli.h"
 #include "settings/settings_file.h"
+
+#if defined(_WIN32)
+#include "app/windows_console.h"
+#include "engine/utf8.h"
+#else
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+#endif
 
 #if defined(QSOMEND_WITH_WINDOW)
 #include <dlfcn.h>
@@ -90,6 +95,7 @@ int RunWindow(int argc, char** argv) {
 }
 #endif
 
+#if !defined(_WIN32)
 // Standard input, output and error closed at start would be taken by the first files opened:
 // error messages would then land in a report or a log. They are opened on /dev/null first.
 void OpenStandardStreams() {
@@ -103,21 +109,12 @@ void OpenStandardStreams() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  OpenStandardStreams();
-  // Buffers of a megabyte and more (the text of a record of many megabytes as it grows) come
-  // from the system and go back to it whole when freed, so that memory follows the largest
-  // record rather than the sum of the sizes it grew through.
-  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#if defined(QSOMEND_WITH_WINDOW)
-  if (OpensTheWindow(argc, argv)) return RunWindow(argc, argv);
 #endif
-  std::ios::sync_with_stdio(false);
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+// The command line, once the standard streams are set up.
+int RunCommandLine(const std::vector<std::string>& arguments, bool errIsTerminal) {
   qsomend::CommandLineEnvironment environment{
-      std::cout, std::cerr, ::isatty(2) == 1, qsomend::RealFileSystem(),
+      std::cout, std::cerr, errIsTerminal, qsomend::RealFileSystem(),
       [](const std::string& path) { return qsomend::ReadOperatorSettings(path); }};
   int status = 1;
   try {
@@ -132,3 +129,32 @@ int main(int argc, char** argv) {
   std::cout.flush();
   return status;
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The arguments as the system holds them, UTF-16, and as the program holds every text, UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::ios::sync_with_stdio(false);
+  const bool errIsTerminal = qsomend::SetUpWindowsStreams();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view argument(argv[i]);
+    arguments.push_back(qsomend::Utf8FromUtf16(std::u16string(argument.begin(), argument.end())));
+  }
+  return RunCommandLine(arguments, errIsTerminal);
+}
+#else
+int main(int argc, char** argv) {
+  OpenStandardStreams();
+  // Buffers of a megabyte and more (the text of a record of many megabytes as it grows) come
+  // from the system and go back to it whole when freed, so that memory follows the largest
+  // record rather than the sum of the sizes it grew through.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#if defined(QSOMEND_WITH_WINDOW)
+  if (OpensTheWindow(argc, argv)) return RunWindow(argc, argv);
+#endif
+  std::ios::sync_with_stdio(false);
+  return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), ::isatty(2) == 1);
+}
+#endif

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The seam between the program and the disk. The real implementation is a thin layer over
-// POSIX; tests substitute one held in memory (tests/support/memory_file_system.h) that fails
-// any chosen step. Every failure throws Error with the text the user is shown, "cannot VERB
-// PATH: REASON", REASON being the system's own description of the error.
+// POSIX (file_system_posix.cpp) or Windows (file_system_windows.cpp); the rules they share are
+// written once (file_system.cpp). Tests substitute one held in memory
+// (tests/support/memory_file_system.h) that fails any chosen step. Every failure throws Error
+// with the text the user is shown, "cannot VERB PATH: REASON", REASON being the system's own
+// description of the error.
 //
-// "-" stands for standard input where a file is read, and for standard output where one is
-// written.
+// Paths are UTF-8 inside the program; on Windows they are converted to the system's UTF-16 at
+// this seam, and "/" and "\" both separate folders. "-" stands for standard input where a
+// file is read, and for standard output where one is written.
+//
+// Error codes are the C library's (errno: ENOENT, EISDIR); on Windows the system's own codes
+// (GetLastError) travel as their negatives (WindowsErrorCode), so that both fit in one int.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +34,9 @@ struct FileIdentity {
   std::uint64_t inode = 0;
   unsigned mode = 0666;  // permission bits
   // Absolute and normalised, symbolic links resolved (also a link that leads nowhere, to the
-  // path it names); for a standard stream a name that no path has.
+  // path it names); for a standard stream a name that no path has. Where the file's folder
+  // ignores case (FAT, exFAT, a casefold folder, every Windows disk), in one case, so that
+  // names that differ only in case compare equal, also for files that do not exist yet.
   std::string path;
   // Why nothing could be looked at there (kMissing): ENOENT or ENOTDIR when nothing is there,
   // another code (EACCES) when the path could not be looked into; 0 when not known.
@@ -40,7 +48,8 @@ struct FileIdentity {
 [[nodiscard]] bool NothingThere(const FileIdentity& identity);
 
 // One file: the same device and inode when both exist (but a terminal or /dev/null, which
-// standard input and output share harmlessly), else the same normalised path.
+// standard input and output share harmlessly), or the same normalised path (a disk that ignores
+// case may give each spelling of a name its own number).
 [[nodiscard]] bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
 class InputFile {
@@ -55,8 +64,9 @@ class InputFile {
   [[nodiscard]] virtual std::unique_ptr<InputFile> ReadAgain() { return nullptr; }
 };
 
+// How an output is made; a new need is a new field here, with its default the old behaviour.
 struct OutputOptions {
-  unsigned mode = 0666;  // permission bits of a new file, under the umask
+  unsigned mode = 0666;  // permission bits of a new file, under the umask (POSIX only)
   bool sync = false;     // on the disk before it takes the output's place
   // A FIFO that no program reads yet: wait for its reader, or fail at once (a window must not
   // hang in the open).
@@ -110,8 +120,15 @@ class FileSystem {
 // local disk never takes on its own.
 [[nodiscard]] FileSystem& NamedTemporaryFileSystem();
 
-// The system's English description of an error code: "Permission denied".
+// The system's English description of an error code: "Permission denied"; on Windows, for
+// the system's own codes, its text in English where the system has it ("Access is denied"),
+// else in the user's language, without the closing full stop.
 [[nodiscard]] std::string SystemErrorText(int errorCode);
+
+// A Windows system error code (GetLastError) as an error code of this seam.
+[[nodiscard]] constexpr int WindowsErrorCode(unsigned long code) {
+  return -static_cast<int>(code);
+}
 
 // "cannot VERB PATH: REASON"; "-" named as the stream it is for the verb.
 [[nodiscard]] Error FileError(std::string_view verb, const std::string& path, int errorCode);
@@ -126,7 +143,29 @@ class FileSystem {
 [[nodiscard]] std::string OutputRefusal(const FileIdentity& output, const std::string& outputPath,
                                         const FileIdentity& source, const std::string& sourcePath);
 
-// Folder part of a path, without its trailing separator; "." when the path has none.
+// The characters that separate folders in a path.
+#if defined(_WIN32)
+inline constexpr char kFolderSeparators[] = "/\\";
+#else
+inline constexpr char kFolderSeparators[] = "/";
+#endif
+
+// Where the file name starts in path: after its last folder separator (on Windows, also after
+// a drive's colon, "C:log.adi"); 0 when it has none.
+[[nodiscard]] std::size_t FileNameStart(std::string_view path);
+
+// Folder part of a path, without its trailing separator unless it is a root ("/", "C:\\");
+// "." when the path has none.
 [[nodiscard]] std::string FolderOf(const std::string& path);
+
+// Where the program finds the places of its own files.
+// An environment variable's value (on Windows read as UTF-16 and given as UTF-8); empty when
+// unset.
+[[nodiscard]] std::string EnvironmentVariable(const char* name);
+// The user's home folder: $HOME, or when that is unset or empty, the user database's entry
+// (POSIX); %USERPROFILE% on Windows. Empty when neither tells.
+[[nodiscard]] std::string HomeFolder();
+// The folder that holds the running program, or empty when the system does not tell.
+[[nodiscard]] std::string ProgramFolder();
 
 }  // namespace qsomend

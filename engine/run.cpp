@@ -262,9 +262,7 @@ std::string DeriveOutputPath(std::string_view sourcePath) {
     path.insert(path.size() - 4, "_new");
     return path;
   }
-  const auto slash = path.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const auto point = path.find('.', nameStart);
+  const auto point = path.find('.', FileNameStart(path));
   if (point != std::string::npos) path.erase(point);
   return path + "_new.adi";
 }

@@ -2,7 +2,6 @@
 #include "settings/settings_file.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 #include "engine/error.h"
@@ -17,10 +16,8 @@ constexpr char kFileName[] = "qsomend.ini";
 constexpr char kLineEnd[] = "\r\n";
 constexpr int kIndexLine = 3;
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
+// Windows editors start a UTF-8 file with it.
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 bool IsSwitchedOff(std::string_view line) {
   return LowerCase(line) == "false";
@@ -62,16 +59,31 @@ class LimitedInput final : public InputFile {
 
 }  // namespace
 
+#if defined(_WIN32)
 std::string DefaultSettingsPath() {
-  std::string base = Environment("XDG_CONFIG_HOME");
+  // A portable copy keeps its settings beside it.
+  const std::string program = ProgramFolder();
+  if (!program.empty()) {
+    std::string beside = program + "\\" + kFileName;
+    if (RealFileSystem().IsFile(beside)) return beside;
+  }
+  std::string base = EnvironmentVariable("APPDATA");
+  // Without a profile the file goes beside the program rather than nowhere.
+  if (base.empty()) base = program.empty() ? std::string(".") : program;
+  return base + "\\" + kFolderName + "\\" + kFileName;
+}
+#else
+std::string DefaultSettingsPath() {
+  std::string base = EnvironmentVariable("XDG_CONFIG_HOME");
   if (base.empty() || base.front() != '/') {
-    const std::string home = Environment("HOME");
+    const std::string home = HomeFolder();
     // Without a home folder the file goes beside the working folder rather than nowhere.
     base = home.empty() ? std::string(".config") : home + "/.config";
   }
   if (base.back() != '/') base += '/';
   return base + kFolderName + "/" + kFileName;
 }
+#endif
 
 void LoadSettings(Settings& settings, const std::string& path, FileSystem& files) {
   if (!files.IsFile(path)) {
@@ -92,7 +104,9 @@ void LoadSettings(Settings& settings, const std::string& path, FileSystem& files
   LimitedInput file(*opened, path);
   LineReader reader(file);
 
-  if (IsSwitchedOff(reader.ReadLine())) settings.UseOperatorField = false;
+  std::string firstLine = reader.ReadLine();
+  if (firstLine.starts_with(kByteOrderMark)) firstLine.erase(0, kByteOrderMark.size());
+  if (IsSwitchedOff(firstLine)) settings.UseOperatorField = false;
   if (IsSwitchedOff(reader.ReadLine())) settings.UseDefaultOperator = false;
   const std::string indexLine(reader.ReadLine());
   try {

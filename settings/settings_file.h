@@ -8,7 +8,8 @@
 //   QX7OP         the operators, one a line, in list order
 //
 // Lines are written with CR LF; in reading CR, LF or CR LF end a line and Ctrl-Z ends the
-// file. Saving replaces the file in one step, so a failed save leaves the old file whole.
+// file, and a UTF-8 byte-order mark at its start is skipped. Saving replaces the file in one
+// step, so a failed save leaves the old file whole.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,19 @@
 namespace qsomend {
 
 // $XDG_CONFIG_HOME/qsomend/qsomend.ini, or ~/.config/qsomend/qsomend.ini when that variable
-// is unset, empty or not an absolute path. Read from the environment at every call.
+// is unset, empty or not an absolute path (the home from $HOME, else the user database). On
+// Windows qsomend.ini beside qsomend.exe when there is one (a portable copy), else
+// %APPDATA%\qsomend\qsomend.ini. Read from the environment and the disk at every call.
 [[nodiscard]] std::string DefaultSettingsPath();
+
+// Where DefaultSettingsPath is, as the help says it (a literal, to stand in the help's text).
+#if defined(_WIN32)
+#define QSOMEND_SETTINGS_PLACE                                                             \
+  "%APPDATA%\\qsomend\\qsomend.ini,\n                              or qsomend.ini beside " \
+  "qsomend.exe"
+#else
+#define QSOMEND_SETTINGS_PLACE "~/.config/qsomend/qsomend.ini"
+#endif
 
 // The settings file could not be looked at, opened or read, or is larger than any settings
 // file (kLargestSettingsFile): what it holds is not known.

@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_system.h"
 #include "qsomend/version.h"
 #include "tests/support/command_line.h"
+#include "tests/support/system.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -180,6 +186,7 @@ TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
                                                "\r\n<eoh>\r\n"
                                                "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n");
 
+#if !defined(_WIN32)  // no file size limit there: tests/windows fails a source another way
   const qsomend::testing::CommandLineHarness::Options limit{{}, "ulimit -f 4; trap '' XFSZ; ", {}};
   const Outcome failed =
       cli_.Run({"convert", "--no-operator-field", "broken.adi", "good.adi"}, limit);
@@ -193,6 +200,7 @@ TEST_F(CommandLine, EachSourceInTurnWithTheWorstStatus) {
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.err.rfind("qsomend: ", 0), 0U) << one.err;
   EXPECT_EQ(one.err.find("broken.adi"), std::string::npos) << one.err;
+#endif
 }
 
 // An empty argument is named as the shell would write it, in a message and in the report.
@@ -409,7 +417,6 @@ TEST_F(CommandLine, ABrokenSettingsFileIsAWarningWhenTheOptionsSuffice) {
 // operator fields"). A file larger than any settings file is one such, a device without end too.
 TEST_F(CommandLine, ASettingsFileThatCannotBeReadStopsTheCommand) {
   cli_.WriteFile("a.adi", kHeader + "<comment:8>op QX9OP <eor>\r\n");
-  fs::create_directory_symlink("loop", cli_.Path("loop"));
   std::string large = "FALSE\r\nTRUE\r\n-1\r\n";
   while (large.size() <= (1u << 20)) large += "QX1AB\r\n";
   cli_.WriteFile("large.ini", large);
@@ -418,6 +425,23 @@ TEST_F(CommandLine, ASettingsFileThatCannotBeReadStopsTheCommand) {
     arguments.insert(arguments.end(), whole.begin(), whole.end());
     return arguments;
   };
+#if defined(_WIN32)
+  // A file another program holds open, as the window's own settings file too.
+  cli_.WriteFile("held.ini", "TRUE\r\nTRUE\r\n-1\r\n");
+  const qsomend::testing::HeldOpen holder(cli_.Path("held.ini"));
+  const std::string held =
+      qsomend::SystemErrorText(qsomend::WindowsErrorCode(ERROR_SHARING_VIOLATION));
+  ExpectRuns({
+      {with({"--settings", "held.ini"}), 1, "qsomend: cannot open held.ini: " + held + "\n",
+       nullptr},
+      {with({"--settings", "large.ini"}), 1, "qsomend: cannot read large.ini: File too large\n",
+       nullptr},
+  });
+  const std::string own = WriteSettings("TRUE\r\nTRUE\r\n-1\r\n");
+  const qsomend::testing::HeldOpen ownHolder(own);
+  ExpectRuns({{with({}), 1, "qsomend: cannot open " + own + ": " + held + "\n", nullptr}});
+#else
+  fs::create_directory_symlink("loop", cli_.Path("loop"));
   ExpectRuns({
       {with({"--settings", "loop/qsomend.ini"}), 1,
        "qsomend: cannot open loop/qsomend.ini: Too many levels of symbolic links\n", nullptr},
@@ -435,6 +459,7 @@ TEST_F(CommandLine, ASettingsFileThatCannotBeReadStopsTheCommand) {
       {with({}), 1, "qsomend: cannot open " + looped + ": Too many levels of symbolic links\n",
        nullptr},
   });
+#endif
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include "engine/run.h"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include "qsomend/version.h"
 #include "tests/engine/expect_error.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/system.h"
 
 namespace qsomend {
 namespace {
@@ -37,6 +40,7 @@ class RecordingProgress final : public ProgressSink {
   std::vector<bool> shown_;
 };
 
+#if !defined(_WIN32)
 // While it lives, files may grow to at most limit bytes, as `ulimit -f` sets it: a write of
 // the real file system beyond it fails with "File too large", as on a full disk.
 class FileSizeLimit {
@@ -59,13 +63,12 @@ class FileSizeLimit {
   rlimit saved_{};
   void (*ignored_)(int) = nullptr;
 };
+#endif
 
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qsomend-run-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = testing::MakeTemporaryFolder("qsomend-run");
     settings_.Operators = {"QX7OP", "QX9OP"};
     settings_.DefaultOperator = "QX7OP";
   }
@@ -94,7 +97,7 @@ class RunTest : public ::testing::Test {
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_))
-      names.push_back(entry.path().filename());
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -218,22 +221,23 @@ TEST_F(RunTest, OutputThatIsTheSourceOrAFolderIsRefused) {
     std::string output;  // empty: the derived one
     std::string message;
   } rows[] = {
-      {"the output named as the source", [] {}, Path("log.adi"),
-       "cannot write " + Path("log.adi") + ": it is the same file as the source " +
-           Path("log.adi")},
-      {"the source by another path", [] {}, Path("sub/../log.adi"),
-       "cannot write " + Path("sub/../log.adi") + ": it is the same file as the source " +
-           Path("log.adi")},
-      {"a symbolic link to the source where the output goes",
-       [this] { fs::create_symlink("log.adi", folder_ / "log_new.adi"); }, "",
-       "cannot write " + Path("log_new.adi") + ": it is the same file as the source " +
-           Path("log.adi")},
-      {"a hard link to the source where the output goes",
-       [this] { fs::create_hard_link(folder_ / "log.adi", folder_ / "log_new.adi"); }, "",
-       "cannot write " + Path("log_new.adi") + ": it is the same file as the source " +
-           Path("log.adi")},
-      {"a folder where the output goes", [this] { fs::create_directory(folder_ / "log_new.adi"); },
-       "", "cannot write " + Path("log_new.adi") + ": Is a directory"},
+    {"the output named as the source", [] {}, Path("log.adi"),
+     "cannot write " + Path("log.adi") + ": it is the same file as the source " + Path("log.adi")},
+    {"the source by another path", [] {}, Path("sub/../log.adi"),
+     "cannot write " + Path("sub/../log.adi") + ": it is the same file as the source " +
+         Path("log.adi")},
+#if !defined(_WIN32)  // Windows: links of its own, in tests/windows
+    {"a symbolic link to the source where the output goes",
+     [this] { fs::create_symlink("log.adi", folder_ / "log_new.adi"); }, "",
+     "cannot write " + Path("log_new.adi") + ": it is the same file as the source " +
+         Path("log.adi")},
+#endif
+    {"a hard link to the source where the output goes",
+     [this] { fs::create_hard_link(folder_ / "log.adi", folder_ / "log_new.adi"); }, "",
+     "cannot write " + Path("log_new.adi") + ": it is the same file as the source " +
+         Path("log.adi")},
+    {"a folder where the output goes", [this] { fs::create_directory(folder_ / "log_new.adi"); },
+     "", "cannot write " + Path("log_new.adi") + ": Is a directory"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -246,6 +250,11 @@ TEST_F(RunTest, OutputThatIsTheSourceOrAFolderIsRefused) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"log.adi", "sub"}));
   }
 }
+
+#if !defined(_WIN32)
+// Permission bits, a file size limit, FIFOs and names that fill a POSIX disk's limit; Windows
+// outputs take the folder's permissions, and tests/windows holds the counterparts of the rest
+// (a run that ends early, a pipe for a source, paths past 260 characters).
 
 // As cp does: a new output has the source's permission bits, under the umask, so names and
 // QTHs in a private log stay private.
@@ -332,6 +341,7 @@ TEST_F(RunTest, AFifoSourceIsConvertedWithoutALineCount) {
   EXPECT_EQ(result.counts.records, 2u);
   EXPECT_EQ(progress_.maximum_, 0);
 }
+#endif
 
 TEST(DeriveOutputPath, NamesTheOutputBesideTheSource) {
   struct Row {
@@ -670,6 +680,7 @@ TEST_F(RunTest, BandCarriesOverFromRecordToRecordAndRunToRun) {
             "<freq:5>7.025 \r\n   <eor>\r\n   \r\n   \r\n");
 }
 
+#if !defined(_WIN32)  // a file size limit; tests/windows has an output abandoned on Windows
 TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
   settings_.UseOperatorField = false;
   WriteFile("log.adi", std::string(kHeader) + "<call:5>QX2AA <eor>\r\n<mode:3>PSK <eor>\r\n");
@@ -694,6 +705,7 @@ TEST_F(RunTest, FailedRunLeavesTheOutputAsItWas) {
                                            "<call:5>QX2AA \r\n   <eor>\r\n   \r\n   \r\n"
                                            "<mode:5>PSK31 \r\n   <eor>\r\n   \r\n   \r\n");
 }
+#endif
 
 // Fields left as they stood are named by the source line their "<" stands on, counted from
 // the first line of the file, however the records lie on the lines.

@@ -48,9 +48,12 @@ TEST(Text, SearchesAgreeWithTheLibrarySearchOnRandomTexts) {
     const auto from = static_cast<std::int64_t>(random() % (haystack.size() + 3)) - 1;
     SCOPED_TRACE("'" + pattern + "' in '" + haystack + "' from " + std::to_string(from));
     const auto plain = [](std::string_view p, std::string_view t, std::int64_t start) {
-      if (p.empty() || t.empty() || start > static_cast<std::int64_t>(t.size())) return 0L;
+      if (p.empty() || t.empty() || start > static_cast<std::int64_t>(t.size())) {
+        return std::int64_t{0};
+      }
       const auto found = t.find(p, static_cast<std::size_t>(std::max<std::int64_t>(start, 1) - 1));
-      return found == std::string_view::npos ? 0L : static_cast<std::int64_t>(found) + 1;
+      return found == std::string_view::npos ? std::int64_t{0}
+                                             : static_cast<std::int64_t>(found) + 1;
     };
     ASSERT_EQ(Search(pattern, haystack, from), plain(pattern, haystack, from));
     const std::string lower = LowerCase(pattern);

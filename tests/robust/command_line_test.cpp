@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -493,6 +494,7 @@ TEST_F(CommandLine, ADryRunEndsAsTheRunWould) {
   WriteBytes(dir_ / "s.adi", kLog);
   WriteBytes(dir_ / "plain", "x");
   fs::create_symlink("gone/x.adi", dir_ / "dangling.adi");
+  const std::string longName = std::string(252, 'x') + ".adi";
   struct Row {
     const char* name;
     std::string output;
@@ -507,6 +509,8 @@ TEST_F(CommandLine, ADryRunEndsAsTheRunWould) {
        "qsomend: cannot write dangling.adi: No such file or directory\n"},
       {"the source itself", "s.adi", 2,
        "qsomend: cannot write s.adi: it is the same file as the source s.adi\n"},
+      {"a name longer than the folder takes", longName, 1,
+       "qsomend: cannot create " + longName + ": File name too long\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -520,6 +524,36 @@ TEST_F(CommandLine, ADryRunEndsAsTheRunWould) {
     }
   }
   EXPECT_EQ(Others({"s.adi", "plain", "dangling.adi"}), std::vector<std::string>{});
+}
+
+// In a sticky folder (/tmp) only a file's owner, or the folder's, may replace it: a dry run
+// says so as the real run does, before anything is converted, and the file stays.
+TEST_F(CommandLine, AnotherUsersFileInAStickyFolderIsNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: to give a file to another user and be one";
+  if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  // The user running qsomend can reach the folder; the folder and the earlier output are
+  // root's.
+  fs::permissions(dir_.parent_path(), fs::perms(0755));
+  fs::permissions(dir_, fs::perms(0755));
+  fs::create_directory(dir_ / "shared");
+  fs::permissions(dir_ / "shared", fs::perms(01777));
+  WriteBytes(dir_ / "shared" / "s.adi", kLog);
+  WriteBytes(dir_ / "shared" / "s_new.adi", "kept");
+  fs::permissions(dir_ / "shared" / "s.adi", fs::perms(0644));
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "real run");
+    std::vector<std::string> arguments = {"--reuid=nobody", "--regid=nogroup",
+                                          "--clear-groups", CommandLineHarness::Program(),
+                                          "convert",        "-q",
+                                          "--no-settings",  "--no-operator-field"};
+    if (dry) arguments.push_back("--dry-run");
+    arguments.push_back("shared/s.adi");
+    const Result result = cli_.Run(arguments, {{}, {}, "setpriv"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "qsomend: cannot replace shared/s_new.adi: Operation not permitted\n");
+    EXPECT_EQ(ReadBytes(dir_ / "shared" / "s_new.adi"), "kept");
+  }
+  EXPECT_EQ(Others({"shared", "shared/s.adi", "shared/s_new.adi"}), std::vector<std::string>{});
 }
 
 // Pipes, FIFOs and standard input are read once, as they come; "-" reads standard input and

@@ -19,6 +19,14 @@
 namespace qsomend::testing {
 namespace {
 
+#if defined(EDQUOT)
+constexpr int kQuota = EDQUOT;
+constexpr char kQuotaText[] = "Disk quota exceeded";
+#else  // not a code of Windows' C library
+constexpr int kQuota = EFBIG;
+constexpr char kQuotaText[] = "File too large";
+#endif
+
 const std::string kSource = "/logs/big.adi";
 const std::string kOutput = "/logs/big_new.adi";
 const std::string kOldOutput = "an earlier conversion, to be kept when this one fails\r\n";
@@ -114,8 +122,8 @@ std::vector<FaultCase> FaultCases() {
       {"the second write fails", [](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, 2, ENOSPC); },
        write + "No space left on device"},
       {"the last write fails",
-       [writes](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, writes, EDQUOT); },
-       write + "Disk quota exceeded"},
+       [writes](MemoryFileSystem& f) { f.FailAt(FileStep::kWrite, writes, kQuota); },
+       write + kQuotaText},
       {"the disk fills up within a write",
        [](MemoryFileSystem& f) { f.SetCapacity(CleanOutput().size() / 2); },
        write + "No space left on device"},

@@ -2,7 +2,6 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,6 +14,14 @@
 
 #include "engine/error.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/system.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace qsomend {
 namespace {
@@ -26,9 +33,7 @@ using testing::MemoryFileSystem;
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qsomend-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = testing::MakeTemporaryFolder("qsomend-settings");
     path_ = (folder_ / "qsomend.ini").string();
   }
   void TearDown() override { fs::remove_all(folder_); }
@@ -112,6 +117,25 @@ TEST_F(SettingsFileTest, LoadReadsSwitchesIndexAndListByTheFileRules) {
        1,
        ""},
       {"last line without its end", "TRUE\r\nTRUE\r\n0\r\nQX1", true, true, {"QX1"}, "QX1", 0, ""},
+      // As Notepad saves UTF-8.
+      {"a byte-order mark before FALSE",
+       "\xef\xbb\xbf"
+       "FALSE\r\nTRUE\r\n0\r\nQX1\r\n",
+       false,
+       true,
+       {"QX1"},
+       "QX1",
+       0,
+       ""},
+      {"a byte-order mark only at the start",
+       "TRUE\r\n\xef\xbb\xbf"
+       "FALSE\r\n-1\r\n",
+       true,
+       true,
+       {},
+       "",
+       -1,
+       ""},
       {"a closing Ctrl-Z ends the file",
        "TRUE\r\nTRUE\r\n0\r\nQX1\r\n\x1a\r\n",
        true,
@@ -215,8 +239,6 @@ TEST_F(SettingsFileTest, NoFileOrAFolderLeavesTheInitialStateSilently) {
 // then stops rather than going on with settings unseen): a path that cannot be looked into,
 // and a file larger than any settings file, a device without end included.
 TEST_F(SettingsFileTest, AFileThatCannotBeKnownIsAFileFailure) {
-  fs::create_directory_symlink("loop", folder_ / "loop");
-  const std::string looped = (folder_ / "loop" / "qsomend.ini").string();
   std::string large = "FALSE\r\nTRUE\r\n0\r\n";
   while (large.size() <= kLargestSettingsFile) large += "QX1AB\r\n";
   std::string largest = "FALSE\r\nTRUE\r\n0\r\n";
@@ -227,12 +249,29 @@ TEST_F(SettingsFileTest, AFileThatCannotBeKnownIsAFileFailure) {
     std::string bytes;  // written to path_ first when not empty
     std::string message;
   };
+#if defined(_WIN32)
+  // A name the system refuses to look at; a file another program holds open.
+  const std::string refused = (folder_ / "a?b" / "qsomend.ini").string();
+  const std::string held = (folder_ / "held.ini").string();
+  std::ofstream(held) << "TRUE\r\nTRUE\r\n-1\r\n";
+  const testing::HeldOpen holder(held);
+  const std::vector<Row> rows = {
+      {"a name the system refuses", refused, "",
+       "cannot open " + refused + ": " + SystemErrorText(WindowsErrorCode(ERROR_INVALID_NAME))},
+      {"a file another program holds open", held, "",
+       "cannot open " + held + ": " + SystemErrorText(WindowsErrorCode(ERROR_SHARING_VIOLATION))},
+      {"over a mebibyte", path_, large, "cannot read " + path_ + ": File too large"},
+  };
+#else
+  fs::create_directory_symlink("loop", folder_ / "loop");
+  const std::string looped = (folder_ / "loop" / "qsomend.ini").string();
   const std::vector<Row> rows = {
       {"a folder that cannot be looked into", looped, "",
        "cannot open " + looped + ": Too many levels of symbolic links"},
       {"over a mebibyte", path_, large, "cannot read " + path_ + ": File too large"},
       {"a device without end", "/dev/zero", "", "cannot read /dev/zero: File too large"},
   };
+#endif
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (!row.bytes.empty()) Write(row.bytes);
@@ -389,32 +428,20 @@ TEST_F(SettingsFileTest, SaveUnderAFileInsteadOfAFolderFails) {
   EXPECT_EQ(Read(), "x");
 }
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+using testing::ScopedEnvironment;
 
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
+#if defined(_WIN32)
+// A portable copy keeps its settings beside it: a qsomend.ini beside the program is the one.
+TEST(DefaultSettingsPath, IsBesideTheProgramElseInAppData) {
+  ScopedEnvironment appData("APPDATA", "C:\\Users\\op\\AppData\\Roaming");
+  EXPECT_EQ(DefaultSettingsPath(), "C:\\Users\\op\\AppData\\Roaming\\qsomend\\qsomend.ini");
+  const std::string beside = ProgramFolder() + "\\qsomend.ini";
+  std::ofstream(beside) << "TRUE\r\nTRUE\r\n-1\r\n";
+  EXPECT_EQ(DefaultSettingsPath(), beside);
+  fs::remove(beside);
+  EXPECT_EQ(DefaultSettingsPath(), "C:\\Users\\op\\AppData\\Roaming\\qsomend\\qsomend.ini");
+}
+#else
 TEST(DefaultSettingsPath, FollowsXdgConfigHomeElseHome) {
   struct Row {
     const char* name;
@@ -428,13 +455,29 @@ TEST(DefaultSettingsPath, FollowsXdgConfigHomeElseHome) {
       {"empty", "", "/home/op/.config/qsomend/qsomend.ini"},
       {"relative is ignored", "cfg", "/home/op/.config/qsomend/qsomend.ini"},
   };
-  ScopedEnv home("HOME", "/home/op");
+  ScopedEnvironment home("HOME", "/home/op");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ScopedEnv xdg("XDG_CONFIG_HOME", row.xdg);
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", row.xdg);
     EXPECT_EQ(DefaultSettingsPath(), row.expected);
   }
 }
+
+// Without HOME (a service, a cron job, env -i) the home is the user database's, never the
+// working folder.
+TEST(DefaultSettingsPath, WithoutHomeTheUserDatabaseSays) {
+  const struct passwd* user = ::getpwuid(::geteuid());
+  if (user == nullptr || user->pw_dir == nullptr) GTEST_SKIP() << "no user database entry";
+  const std::string expected = std::string(user->pw_dir) + "/.config/qsomend/qsomend.ini";
+  ScopedEnvironment xdg("XDG_CONFIG_HOME", std::nullopt);
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    SCOPED_TRACE(value ? "HOME empty" : "HOME unset");
+    ScopedEnvironment home("HOME", value);
+    EXPECT_EQ(DefaultSettingsPath(), expected);
+  }
+}
+#endif
 
 TEST_F(SettingsFileTest, ReadOperatorSettingsGivesTheRunWhatTheWindowWouldUse) {
   const OperatorSettings none = ReadOperatorSettings(path_);
@@ -452,7 +495,7 @@ TEST_F(SettingsFileTest, ReadOperatorSettingsGivesTheRunWhatTheWindowWouldUse) {
 
   // No path: the default location.
   const std::string config = (folder_ / "config").string();
-  ScopedEnv xdg("XDG_CONFIG_HOME", config);
+  ScopedEnvironment home(testing::kSettingsHomeVariable, config);
   SaveSettings(Sample(), DefaultSettingsPath());
   EXPECT_EQ(ReadOperatorSettings().DefaultOperator, "B");
   EXPECT_TRUE(fs::exists(folder_ / "config" / "qsomend" / "qsomend.ini"));
