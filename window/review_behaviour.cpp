@@ -318,8 +318,11 @@ std::string ReviewBehaviour::WrittenText(std::uint64_t start, std::uint64_t end)
   if (NothingThere(now)) {
     return "Nothing to show: the output file is gone (moved or deleted since the run).";
   }
-  // Another file there, even a FIFO, is not opened: it is not what the run wrote.
-  if (now.kind != FileIdentity::Kind::kMissing && !SameFile(now, run_.output)) {
+  // Another file there, even a FIFO, is not opened: it is not what the run wrote. (SameFile
+  // would take any file under the same name for it.)
+  const bool written = now.kind == run_.output.kind && now.device == run_.output.device &&
+                       now.inode == run_.output.inode;
+  if (now.kind != FileIdentity::Kind::kMissing && !written) {
     return "Nothing to show: the output file was replaced after the run.";
   }
   try {
