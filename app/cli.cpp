@@ -368,9 +368,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandLineEnviron
     const std::string& first = arguments[0];
     if (first.starts_with('-')) return usageError("unknown option " + first);
     // "qsomend PATH" opens the window with a log; a path that cannot be looked into is no
-    // mistyped command, and the system says why.
+    // mistyped command, and the system says why. (An empty word names no path at all.)
     if (const FileIdentity there = env.files.IdentifySource(first);
-        there.kind == FileIdentity::Kind::kMissing && !NothingThere(there)) {
+        !first.empty() && there.kind == FileIdentity::Kind::kMissing && !NothingThere(there)) {
       Say(env.err, FileError("open", first, there.error).Message());
       return kFailed;
     }

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -84,6 +86,7 @@ TEST(ChangeReport, GivesARefusedSourceARow) {
             "log.txt,,,,,cannot write log_new.adi: it is also the output of log.adi,\r\n");
 }
 
+#if !defined(_WIN32)  // no file size limit there: tests/windows fails a source another way
 // A conversion that fails wrote no output: the report holds its failure row and none of the
 // rows of its records, and goes on with the next source.
 TEST(ChangeReport, AFailedConversionHasItsFailureRowAlone) {
@@ -103,6 +106,11 @@ TEST(ChangeReport, AFailedConversionHasItsFailureRowAlone) {
             "too large\r\n"
             "a.adi,2,QX1AA,,,added OPERATOR (default),QX7OP\r\n");
 }
+#endif
+
+#if !defined(_WIN32)
+// Neither has a counterpart on Windows: a new file there takes its folder's permissions, which
+// permission bits do not describe, and a console is no device that a path names.
 
 // The report holds calls, names and QTHs: it gets the permission bits of the most private of
 // its sources (no more than any of them allows), under the umask.
@@ -228,6 +236,8 @@ TEST(ChangeReport, RowsOnATerminalShowControlBytesEscaped) {
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, cli.ReadFile("r.csv"));
 }
+
+#endif
 
 // An existing file is replaced by the report only when it is empty or reads as a report:
 // anything else is refused before any conversion, so a forgotten report name never costs a
