@@ -8,6 +8,7 @@
 #include "win32/review_window.h"
 #include "win32/system.h"
 #include "win32/wide.h"
+#include "win32/window_class.h"
 #include "window/texts.h"
 
 namespace qsomend {
@@ -131,20 +132,7 @@ MainWindow::MainWindow(Environment environment)
     : env_(std::move(environment)),
       behaviour_(*this, {env_.dialogs, env_.settingsPath, env_.files}) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.hInstance = instance;
-  // The program's icon is its resource 1.
-  windowClass.hIcon = static_cast<HICON>(
-      ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  windowClass.hIconSm = static_cast<HICON>(
-      ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                   ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  ::RegisterClassExW(&windowClass);
+  RegisterWindowClass(kWindowClass, Procedure);
 
   // Placed where it was designed to open, not centred.
   const int dpi = DpiOf(nullptr);
@@ -249,13 +237,9 @@ void MainWindow::PlaceProgressBar() {
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  MainWindow* const self = ServedBy<MainWindow>(window, message, lParam);
   if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCCREATE) self->window_ = window;
   return self->Handle(message, wParam, lParam);
 }
 
@@ -274,7 +258,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ::PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
-      ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      ForgetServed(window_);
       window_ = nullptr;
       return 0;
     case WM_SIZE:

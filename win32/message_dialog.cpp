@@ -173,9 +173,10 @@ INT_PTR CALLBACK BoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG: {
       ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       const auto& state = *reinterpret_cast<const BoxState*>(lParam);
-      ::SendDlgItemMessageW(
-          dialog, kIconId, STM_SETICON,
-          reinterpret_cast<WPARAM>(::LoadIconW(nullptr, SystemIcon(state.message->icon))), 0);
+      ::SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
+                            reinterpret_cast<WPARAM>(
+                                ::LoadIconW(nullptr, SystemIconOf(state.message->icon).resource)),
+                            0);
       ::SetDlgItemTextW(dialog, kTextId, state.text.c_str());
       ::SetDlgItemTextW(dialog, kActionId, Wide(state.message->action).c_str());
       ::SetDlgItemTextW(dialog, kDetailsId, state.details.c_str());
@@ -211,16 +212,16 @@ INT_PTR CALLBACK BoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-LPCWSTR SystemIcon(MessageIcon icon) {
+SystemIcon SystemIconOf(MessageIcon icon) {
   switch (icon) {
     case MessageIcon::Information:
-      return IDI_INFORMATION;
+      return {MB_ICONINFORMATION, IDI_INFORMATION};
     case MessageIcon::Exclamation:
-      return IDI_EXCLAMATION;
+      return {MB_ICONEXCLAMATION, IDI_EXCLAMATION};
     case MessageIcon::Error:
-      return IDI_ERROR;
+      return {MB_ICONERROR, IDI_ERROR};
   }
-  return IDI_INFORMATION;
+  return {MB_ICONINFORMATION, IDI_INFORMATION};
 }
 
 bool ShowMessageDialog(HWND owner, const Message& message) {

@@ -12,7 +12,11 @@ namespace qsomend {
 // second button closed it; OK, Escape and the close button give false.
 bool ShowMessageDialog(HWND owner, const Message& message);
 
-// The system's icon for a message.
-[[nodiscard]] LPCWSTR SystemIcon(MessageIcon icon);
+// The system's icon for a message: as the message box's style asks for it, and as a resource.
+struct SystemIcon {
+  UINT messageBoxStyle;
+  LPCWSTR resource;
+};
+[[nodiscard]] SystemIcon SystemIconOf(MessageIcon icon);
 
 }  // namespace qsomend

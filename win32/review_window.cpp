@@ -6,6 +6,7 @@
 
 #include "win32/metrics.h"
 #include "win32/wide.h"
+#include "win32/window_class.h"
 
 namespace qsomend {
 namespace {
@@ -88,16 +89,7 @@ ReviewWindow::ReviewWindow(Dialogs& dialogs, FileSystem& files, ReviewRun run, H
                            std::function<void()> closed)
     : behaviour_(*this, dialogs, files, std::move(run)), closed_(std::move(closed)) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = static_cast<HICON>(
-      ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  ::RegisterClassExW(&windowClass);
+  RegisterWindowClass(kWindowClass, Procedure);
 
   const int dpi = DpiOf(owner);
   RECT work{};
@@ -231,14 +223,9 @@ void ReviewWindow::Raise() {
 }
 
 LRESULT CALLBACK ReviewWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self =
-        static_cast<ReviewWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<ReviewWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  ReviewWindow* const self = ServedBy<ReviewWindow>(window, message, lParam);
   if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCCREATE) self->window_ = window;
   return self->Handle(message, wParam, lParam);
 }
 
@@ -279,7 +266,7 @@ LRESULT ReviewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return ::DefWindowProcW(window_, message, wParam, lParam);
     case WM_NCDESTROY: {
-      ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      ForgetServed(window_);
       window_ = nullptr;
       if (closed_) closed_();
       return 0;

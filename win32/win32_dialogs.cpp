@@ -15,18 +15,6 @@ namespace {
 // Ids of the input box's controls, past IDOK and IDCANCEL.
 enum ControlId : int { kPromptId = 100, kAnswerId };
 
-UINT MessageBoxIcon(MessageIcon icon) {
-  switch (icon) {
-    case MessageIcon::Information:
-      return MB_ICONINFORMATION;
-    case MessageIcon::Exclamation:
-      return MB_ICONEXCLAMATION;
-    case MessageIcon::Error:
-      return MB_ICONERROR;
-  }
-  return 0;
-}
-
 struct InputState {
   const InputRequest* request;
   std::wstring answer;
@@ -99,6 +87,29 @@ std::wstring DialogFilter(const std::vector<FileFilter>& filters) {
 // Room for a long path.
 constexpr std::size_t kNameRoom = 32768;
 
+// The system's open or save dialog (run), resizable, on filters with the 0-based filterIndex
+// selected and fileName shown; the file picked, nullopt after Cancel.
+std::optional<std::string> PickFile(HWND owner, const std::vector<FileFilter>& filters,
+                                    int filterIndex, const std::string& fileName,
+                                    const std::wstring& caption, const std::wstring& suffix,
+                                    DWORD flags, BOOL(WINAPI* run)(OPENFILENAMEW*)) {
+  const std::wstring filter = DialogFilter(filters);
+  std::wstring name = Wide(fileName);
+  name.resize(kNameRoom, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = static_cast<DWORD>(filterIndex + 1);  // counted from 1
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  dialog.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
+  dialog.lpstrDefExt = suffix.empty() ? nullptr : suffix.c_str();
+  dialog.Flags = flags | OFN_EXPLORER | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!run(&dialog)) return std::nullopt;
+  return Utf8(name.c_str());
+}
+
 }  // namespace
 
 HWND Win32Dialogs::Owner() const {
@@ -115,7 +126,7 @@ bool Win32Dialogs::ShowMessage(const Message& message) {
     return ShowMessageDialog(owner, message);
   }
   ::MessageBoxW(owner, WideLines(message.text).c_str(), Wide(message.caption).c_str(),
-                MB_OK | MessageBoxIcon(message.icon) | (owner ? 0 : MB_TASKMODAL));
+                MB_OK | SystemIconOf(message.icon).messageBoxStyle | (owner ? 0 : MB_TASKMODAL));
   return false;
 }
 
@@ -137,41 +148,15 @@ std::string Win32Dialogs::InputBox(const InputRequest& request) {
 }
 
 std::optional<std::string> Win32Dialogs::OpenFile(const OpenFileRequest& request) {
-  const std::wstring filter = DialogFilter(request.filters);
-  std::wstring name = Wide(request.fileName);
-  name.resize(kNameRoom, L'\0');
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = Owner();
-  dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = static_cast<DWORD>(request.filterIndex + 1);  // counted from 1
-  dialog.lpstrFile = name.data();
-  dialog.nMaxFile = static_cast<DWORD>(name.size());
-  // One file, which need not exist; no read-only box; resizable.
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&dialog)) return std::nullopt;
-  return Utf8(name.c_str());
+  // One file, which need not exist; no read-only box.
+  return PickFile(Owner(), request.filters, request.filterIndex, request.fileName, {}, {},
+                  OFN_HIDEREADONLY, ::GetOpenFileNameW);
 }
 
 std::optional<std::string> Win32Dialogs::SaveFile(const SaveFileRequest& request) {
-  const std::wstring filter = DialogFilter(request.filters);
-  const std::wstring caption = Wide(request.caption);
-  const std::wstring suffix = Wide(request.suffix);
-  std::wstring name = Wide(request.fileName);
-  name.resize(kNameRoom, L'\0');
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = Owner();
-  dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = name.data();
-  dialog.nMaxFile = static_cast<DWORD>(name.size());
-  dialog.lpstrTitle = caption.c_str();
-  dialog.lpstrDefExt = suffix.empty() ? nullptr : suffix.c_str();
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
-                 OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-  if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
-  return Utf8(name.c_str());
+  return PickFile(Owner(), request.filters, 0, request.fileName, Wide(request.caption),
+                  Wide(request.suffix), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                  ::GetSaveFileNameW);
 }
 
 }  // namespace qsomend
