@@ -117,10 +117,18 @@ void Layout(HWND dialog, const BoxState& state) {
                  static_cast<int>(work.right - work.left) - 4 * gap);
     width = std::max(width, detailsWidth + 2 * gap);
     detailsWidth = width - 2 * gap;
-    detailsHeight = std::min(
+    const int needed =
         static_cast<int>(Measure(dialog, state.details, detailsWidth - scrollBar - border).cy) +
-            border,
-        static_cast<int>(work.bottom - work.top) * 2 / 3);
+        border;
+    const int room = static_cast<int>(work.bottom - work.top) * 2 / 3;
+    detailsHeight = std::min(needed, room);
+    // A scroll bar only where the details do not fit.
+    const HWND details = ::GetDlgItem(dialog, kDetailsId);
+    const LONG_PTR style = ::GetWindowLongPtrW(details, GWL_STYLE);
+    ::SetWindowLongPtrW(details, GWL_STYLE,
+                        needed > room ? style | WS_VSCROLL : style & ~LONG_PTR{WS_VSCROLL});
+    ::SetWindowPos(details, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
 
   PlaceControl(dialog, kIconId, gap, gap, iconSize, iconSize);
@@ -235,10 +243,9 @@ bool ShowMessageDialog(HWND owner, const Message& message) {
   box.AddControl(Class::kButton, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 0, 0, 0, kActionId, L"");
   box.AddControl(Class::kButton, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 0, 0, 0,
                  kDetailsButtonId, kShowDetails);
-  box.AddControl(
-      Class::kEdit,
-      ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP,
-      0, 0, 0, 0, kDetailsId, L"");
+  box.AddControl(Class::kEdit,
+                 ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 0,
+                 0, 0, 0, kDetailsId, L"");
   BoxState state{&message, WideLines(message.text), WideLines(message.details)};
   return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), box.Get(), owner, BoxProcedure,
                                    reinterpret_cast<LPARAM>(&state)) == 1;
