@@ -2,7 +2,7 @@
 #include "win32/main_window.h"
 
 #include <algorithm>
-#include <iterator>
+#include <utility>
 
 #include "win32/metrics.h"
 #include "win32/review_window.h"

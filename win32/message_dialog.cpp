@@ -41,8 +41,6 @@ SIZE Measure(HWND dialog, const std::wstring& text, int width) {
   RECT rect{0, 0, width, 0};
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS | DT_EDITCONTROL);
-  TEXTMETRICW metrics{};
-  ::GetTextMetricsW(dc, &metrics);
   ::SelectObject(dc, old);
   ::ReleaseDC(dialog, dc);
   return {rect.right - rect.left, rect.bottom - rect.top};

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/win32_dialogs.h"
 
-#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "win32/dialog_template.h"
