@@ -37,6 +37,9 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start QSOMEND"
+; The licence is shown, not to be agreed to: it grants, it asks for nothing to use the program.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "QSOMEND is free software: you may use, share and change it under the terms of the GNU General Public License, version 3 or later."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${FILES}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -117,7 +120,7 @@ Function un.onInit
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
-Section "QSOMEND"
+Section "QSOMEND" ProgramSection
   SetOutPath "$INSTDIR"
   File "${FILES}\qsomend.exe"
   File "${FILES}\qsomend.com"
@@ -160,7 +163,8 @@ Section "QSOMEND"
     '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode /S'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
-  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" 7000
+  SectionGetSize ${ProgramSection} $0
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Section "Uninstall"
