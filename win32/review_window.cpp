@@ -40,7 +40,7 @@ constexpr int kOpenWidth = 880;
 constexpr int kOpenHeight = 620;
 constexpr int kColumnWidths[ReviewBehaviour::kColumns] = {56, 80, 80, 72, 200, 320};
 
-struct ControlSpec {
+struct ReviewControl {
   ControlId id;
   const wchar_t* windowClass;
   const wchar_t* text;
@@ -50,7 +50,7 @@ struct ControlSpec {
 
 // Created in this order, which is the tab order.
 constexpr DWORD kStop = WS_TABSTOP | WS_GROUP;
-const ControlSpec kControls[] = {
+const ReviewControl kControls[] = {
     {kKindFilter, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | kStop, 0},
     {kTextFilter, WC_EDITW, L"", ES_AUTOHSCROLL | kStop, WS_EX_CLIENTEDGE},
     {kCountLabel, WC_STATICW, L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0},
@@ -121,10 +121,10 @@ HWND ReviewWindow::Control(int id) const {
 
 void ReviewWindow::CreateControls() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  for (const ControlSpec& spec : kControls) {
-    ::CreateWindowExW(spec.extendedStyle, spec.windowClass, spec.text,
-                      spec.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+  for (const ReviewControl& control : kControls) {
+    ::CreateWindowExW(control.extendedStyle, control.windowClass, control.text,
+                      control.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
   }
   const HWND kinds = Control(kKindFilter);
   for (const std::string& choice : ReviewBehaviour::KindChoices()) {
@@ -148,13 +148,13 @@ void ReviewWindow::CreateControls() {
   for (int column = 0; column < ReviewBehaviour::kColumns; ++column) {
     const std::wstring title =
         Wide(ReviewBehaviour::ColumnTitle(static_cast<ReviewBehaviour::Column>(column)));
-    LVCOLUMNW spec{};
-    spec.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;
-    spec.fmt = column == ReviewBehaviour::kLine ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    spec.cx = kColumnWidths[column];
-    spec.pszText = const_cast<wchar_t*>(title.c_str());
-    spec.iSubItem = ListColumn(column);
-    ListView_InsertColumn(table, ListColumn(column), &spec);
+    LVCOLUMNW header{};
+    header.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;
+    header.fmt = column == ReviewBehaviour::kLine ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    header.cx = kColumnWidths[column];
+    header.pszText = const_cast<wchar_t*>(title.c_str());
+    header.iSubItem = ListColumn(column);
+    ListView_InsertColumn(table, ListColumn(column), &header);
   }
 }
 
