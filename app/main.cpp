@@ -14,7 +14,11 @@
 
 #if defined(_WIN32)
 #include "app/windows_console.h"
+#include "app/windows_start.h"
 #include "engine/utf8.h"
+#if defined(QSOMEND_WINDOW_PROGRAM)
+#include "win32/window_main.h"
+#endif
 #else
 #include <fcntl.h>
 #include <malloc.h>
@@ -95,6 +99,19 @@ int RunWindow(int argc, char** argv) {
 }
 #endif
 
+#if defined(_WIN32)
+// Whether the arguments ask for the window, as on Linux: none, or a file to open in it (Open
+// with, a log dropped onto the program's icon). A command, an option, or a word that names
+// nothing on the disk is the command line's.
+bool OpensTheWindow(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return true;
+  const std::string& first = arguments.front();
+  if (first.empty() || first[0] == '-' || first == "convert" || first == "help") return false;
+  return qsomend::RealFileSystem().IdentifySource(first).kind !=
+         qsomend::FileIdentity::Kind::kMissing;
+}
+#endif
+
 #if !defined(_WIN32)
 // Standard input, output and error closed at start would be taken by the first files opened:
 // error messages would then land in a report or a log. They are opened on /dev/null first.
@@ -134,14 +151,25 @@ int RunCommandLine(const std::vector<std::string>& arguments, bool errIsTerminal
 
 #if defined(_WIN32)
 // The arguments as the system holds them, UTF-16, and as the program holds every text, UTF-8.
+// Both programs start here: qsomend.exe, the window, and qsomend.com, the command line.
 int wmain(int argc, wchar_t** argv) {
-  std::ios::sync_with_stdio(false);
-  const bool errIsTerminal = qsomend::SetUpWindowsStreams();
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     const std::wstring_view argument(argv[i]);
     arguments.push_back(qsomend::Utf8FromUtf16(std::u16string(argument.begin(), argument.end())));
   }
+  const bool window = OpensTheWindow(arguments);
+#if defined(QSOMEND_WINDOW_PROGRAM)
+  if (window) return qsomend::RunWindow(arguments);
+  // A command given to the window program runs as qsomend.com would run it; its exit status
+  // reaches a batch file, but an interactive shell does not wait for a window program.
+  qsomend::AttachParentConsole();
+#endif
+  std::ios::sync_with_stdio(false);
+  const bool errIsTerminal = qsomend::SetUpWindowsStreams();
+#if !defined(QSOMEND_WINDOW_PROGRAM)
+  if (window) return qsomend::StartWindowProgram();
+#endif
   return RunCommandLine(arguments, errIsTerminal);
 }
 #else

@@ -3,25 +3,19 @@
 // file cut short in place), removed at the end; and its files read and written whole.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "tests/support/system.h"
 
 namespace qsomend::testing {
 
 class DiskFolder {
  public:
-  DiskFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "qsomend-window-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  DiskFolder() : path_(MakeTemporaryFolder("qsomend-window")) {}
   ~DiskFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

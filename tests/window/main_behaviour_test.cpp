@@ -3,11 +3,14 @@
 // where a link or a FIFO is the point).
 #include "window/main_behaviour.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -693,7 +696,11 @@ TEST_F(MainBehaviourTest, GoRefusesAnOutputThatIsTheSourceOrAFolder) {
   WriteDiskFile(source, log);
   Pick(source);
 
+#if defined(_WIN32)
+  fs::create_hard_link(source, output);
+#else
   fs::create_symlink("log.adi", output);
+#endif
   window_->Convert();
   fs::remove(output);
   fs::create_directory(output);
@@ -706,11 +713,12 @@ TEST_F(MainBehaviourTest, GoRefusesAnOutputThatIsTheSourceOrAFolder) {
   }
   EXPECT_EQ(Messages()[0].text,
             "cannot write " + output + ": it is the same file as the source " + source);
-  EXPECT_EQ(Messages()[1].text, "cannot write " + output + ": Is a directory");
+  EXPECT_EQ(Messages()[1].text, "cannot write " + output + ": " + SystemErrorText(EISDIR));
   EXPECT_EQ(ReadDiskFile(source), log);
   EXPECT_TRUE(fs::is_directory(output));
 }
 
+#if !defined(_WIN32)  // Windows has no FIFO in its folders
 // An output that is a FIFO no program reads would hold the window in the open for good: it is
 // refused at once. With a reader, the run writes into it.
 TEST_F(MainBehaviourTest, GoRefusesAFifoOutputThatNoProgramReads) {
@@ -741,6 +749,7 @@ TEST_F(MainBehaviourTest, GoRefusesAFifoOutputThatNoProgramReads) {
   EXPECT_NE(std::string(buffer, static_cast<std::size_t>(got)).find("<call:3>QX1"),
             std::string::npos);
 }
+#endif
 
 TEST_F(MainBehaviourTest, GoKeepsTheBandFromTheLastRun) {
   window_->SetUseOperatorField(false);

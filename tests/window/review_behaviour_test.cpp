@@ -2,9 +2,11 @@
 // The review's rules, headless: the rows of a real run, a fake face, scripted dialogs.
 #include "window/review_behaviour.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -232,27 +234,37 @@ TEST(ReviewWrittenPane, SaysWhyItShowsNothing) {
     std::string written;                                   // "": the record as written
   };
   const Row rows[] = {
-      {"as the run left it", [](const std::string&) {}, ""},
-      {"moved away", [](const std::string& output) { fs::rename(output, output + ".moved"); },
-       "Nothing to show: the output file is gone (moved or deleted since the run)."},
-      {"deleted", [](const std::string& output) { fs::remove(output); },
-       "Nothing to show: the output file is gone (moved or deleted since the run)."},
-      {"replaced by another file",
-       [](const std::string& output) {
-         WriteDiskFile(output + ".new", std::string(4096, 'x'));
-         fs::rename(output + ".new", output);
-       },
-       "Nothing to show: the output file was replaced after the run."},
-      // Never opened: a FIFO would wait there for a writer.
-      {"replaced by a FIFO",
-       [](const std::string& output) {
-         fs::remove(output);
-         ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
-       },
-       "Nothing to show: the output file was replaced after the run."},
-      {"cut short in place", [](const std::string& output) { fs::resize_file(output, 40); },
-       "Nothing to show: the output file changed after the run (it is shorter than the run left "
-       "it)."},
+    {"as the run left it", [](const std::string&) {}, ""},
+    {"moved away", [](const std::string& output) { fs::rename(output, output + ".moved"); },
+     "Nothing to show: the output file is gone (moved or deleted since the run)."},
+    {"moved away, another file in its place",
+     [](const std::string& output) {
+       fs::rename(output, output + ".moved");
+       WriteDiskFile(output, std::string(4096, 'x'));
+     },
+     "Nothing to show: the output file was replaced after the run."},
+#if !defined(_WIN32)
+    // Windows (Wine, and Windows before 10) neither deletes nor replaces the name of a file
+    // that a program holds open until it is closed.
+    {"deleted", [](const std::string& output) { fs::remove(output); },
+     "Nothing to show: the output file is gone (moved or deleted since the run)."},
+    {"replaced by another file",
+     [](const std::string& output) {
+       WriteDiskFile(output + ".new", std::string(4096, 'x'));
+       fs::rename(output + ".new", output);
+     },
+     "Nothing to show: the output file was replaced after the run."},
+    // Never opened: a FIFO would wait there for a writer.
+    {"replaced by a FIFO",
+     [](const std::string& output) {
+       fs::remove(output);
+       ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+     },
+     "Nothing to show: the output file was replaced after the run."},
+#endif
+    {"cut short in place", [](const std::string& output) { fs::resize_file(output, 40); },
+     "Nothing to show: the output file changed after the run (it is shorter than the run left "
+     "it)."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -279,6 +291,7 @@ TEST(ReviewWrittenPane, SaysWhyItShowsNothing) {
   }
 }
 
+#if !defined(_WIN32)  // Windows has no FIFO in its folders
 TEST(ReviewWrittenPane, NamesASourceGoneAndAFifoOutput) {
   const DiskFolder dir;
   const std::string source = dir.Path("log.adi");
@@ -300,6 +313,7 @@ TEST(ReviewWrittenPane, NamesASourceGoneAndAFifoOutput) {
             "Nothing to show: the output went into a FIFO or a device, which cannot be read back.");
   EXPECT_EQ(face.panes.sourceText, "cannot open " + source + ": No such file or directory");
 }
+#endif
 
 TEST(ReviewCell, ShowsAValueOnOneLineAndCutsAHugeOne) {
   const std::string v255(255, 'v');

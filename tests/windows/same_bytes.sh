@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Converts the test logs with the Linux qsomend and with qsomend.exe under Wine, in the same
+# Converts the test logs with the Linux qsomend and with qsomend.com under Wine, in the same
 # ways, and checks that both give the same bytes: the converted logs, the summaries and
 # messages, the exit statuses, and a log through standard input and output.
 # same_bytes.sh LINUX_QSOMEND WINDOWS_QSOMEND WINE_RUN [GENERATOR]
@@ -55,5 +55,5 @@ for way in "${ways[@]}"; do
   fi
   echo "same_bytes: $way: $(ls "$work/linux" | grep -c _new) logs converted, $(grep -c . "$work/linux.err") messages, statuses $(tr '\n' ' ' <"$work/linux.status")"
 done
-[ $failed -eq 0 ] && echo "same_bytes: qsomend.exe gave the Linux bytes on ${#logs[@]} logs"
+[ $failed -eq 0 ] && echo "same_bytes: qsomend.com gave the Linux bytes on ${#logs[@]} logs"
 exit $failed
